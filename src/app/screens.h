@@ -1,0 +1,8 @@
+// The text screens between levels: title, level, game over and winner.
+#pragma once
+
+int centreColumn(const char* text);
+void showTitle();
+void showLevelScreen();
+void showGameOver();
+void showWinner();

@@ -1,0 +1,126 @@
+// The battlefield of one run: field cells, the three record lists, level settings, counters, random generator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr int FieldWidth = 80;
+constexpr int FieldHeight = 25;
+constexpr int GoalColumn = 79;
+constexpr int FieldCells = FieldWidth * FieldHeight;
+
+struct FieldCell {
+    uint8_t mine;    // 0/1
+    uint8_t scorch;  // 0/1
+    uint8_t blood;   // 0/1
+    uint8_t fire;    // frames left to burn, 0..3
+    uint8_t body;    // 0/1, kept across levels
+};
+
+enum SoldierKind : int8_t { Player = 1, Wanderer = 2, Chaser = 3, Gunner = 4 };
+
+struct Soldier {
+    int8_t kind;  // a SoldierKind
+    uint16_t x;
+    uint16_t y;
+};
+
+enum FragmentKind : int32_t { Shrapnel = 0, Gore = 1, Bullet = 2 };
+
+// Eight directions, clockwise from up-left.
+enum Heading : int32_t { UpLeft = 0, Up, UpRight, Right, DownRight, Down, DownLeft, Left };
+extern const int32_t headingDx[8];
+extern const int32_t headingDy[8];
+
+struct Fragment {
+    int32_t kind;  // a FragmentKind
+    int32_t x;
+    int32_t y;
+    int32_t heading;  // a Heading
+    int32_t range;    // moves left; -1 never comes to rest
+};
+
+enum AirborneKind : int32_t { Shell = 0, Bomb = 1, Bomber = 2 };
+
+struct Airborne {
+    int32_t kind;  // an AirborneKind
+    int32_t originY;
+    int32_t x;
+    int32_t y;
+    int32_t limit;
+    int32_t steps;
+};
+
+struct LevelSettings {
+    int32_t bonus;
+    int32_t scoreFloor;
+    int32_t mineChance;
+    int32_t wandererSpread;
+    int32_t wandererBase;
+    int32_t chaserSpread;
+    int32_t chaserBase;
+    int32_t gunnerSpread;
+    int32_t gunnerBase;
+    int32_t shellChance;
+    int32_t bomberChance;
+};
+
+// An ordered list that owns its records. Records only ever join at the end; removal frees the
+// record and closes the gap, so the order is always the order of creation less the removed.
+// Passes walk it by index and re-read length() before every visit.
+template <typename T>
+struct RecordList {
+    std::vector<T*> items;
+
+    RecordList() { items.reserve(256); }
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
+    ~RecordList() { clear(); }
+
+    void append(const T& record) { items.push_back(new T(record)); }
+    void removeAt(size_t i)
+    {
+        delete items[i];
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    void clear()
+    {
+        for (T* r : items) delete r;
+        items.clear();
+    }
+    size_t length() const { return items.size(); }
+    T& operator[](size_t i) { return *items[i]; }
+    const T& operator[](size_t i) const { return *items[i]; }
+};
+
+struct Battlefield {
+    FieldCell field[FieldCells];     // generateLevel wipes and mines it; explosions, fire and deaths mark it
+    RecordList<Soldier> soldiers;    // generateLevel appends; stepSoldier moves; deaths remove; frame clears
+    RecordList<Fragment> fragments;  // spawnFragment appends; removeFragment removes; frame clears
+    RecordList<Airborne> airborne;   // spawnAirborne appends; removeAirborne removes; never cleared
+    LevelSettings settings;          // written by applyLevelSettings before each level
+    int32_t score;                   // level sequence adds bonus and sets the floor; frame drains it
+    int32_t level;                   // level sequence
+    int16_t tick;                    // frame loop: 0 at level start, +1 mod 15 each frame
+    int32_t deathCountdown;          // deaths set 1; frame loop advances; level sequence zeroes at start-up
+    uint32_t rngState;               // seedRandom; advanceRandom
+};
+
+extern Battlefield bf;
+
+inline bool onField(int32_t x, int32_t y) { return x >= 0 && x < FieldWidth && y >= 0 && y < FieldHeight; }
+inline FieldCell& cellAt(int32_t x, int32_t y) { return bf.field[x * FieldHeight + y]; }
+
+// Wrapping 32-bit arithmetic for the score, which may be carried in near the limits.
+inline int32_t wrapAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+void seedRandom(uint32_t clockReading);
+void advanceRandom();
+uint32_t randomBelow(uint32_t n);
+
+// Back to the state at program start: field all zero, lists empty, counters zero.
+void resetBattlefield();

@@ -1,0 +1,152 @@
+// The frame loop: the nineteen steps of a frame in their order, and the pacing on the clock.
+#include "battlefield/frame.h"
+
+#include "battlefield/airborne.h"
+#include "battlefield/battlefield.h"
+#include "battlefield/behaviours.h"
+#include "battlefield/draw.h"
+#include "battlefield/explosions.h"
+#include "battlefield/keys.h"
+#include "console/console.h"
+#include "console/framebuffer.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr uint8_t EscKey = 27;
+constexpr uint8_t NoKey = 255;
+constexpr uint32_t FrameMilliseconds = 10;
+
+// Keys and the goal test act on the player's soldier only; once it is dead they act on nobody.
+bool playerLeads() { return bf.soldiers.length() > 0 && bf.soldiers[0].kind == Player; }
+
+uint8_t readKeyByte()
+{
+    int code = readKey();
+    return code == -1 ? NoKey : static_cast<uint8_t>(code & 0xFF);
+}
+
+void stepPlayer(uint8_t key)
+{
+    if (playerLeads()) stepSoldier(key, 0);
+}
+
+void takeTurns()
+{
+    if (bf.tick != 0) return;
+    for (size_t i = 0; i < bf.soldiers.length(); ++i) runBehaviour(i);
+}
+
+void rollLaunches()
+{
+    // Both rolls draw on every frame, whatever the chances.
+    if (static_cast<int32_t>(randomBelow(100)) < bf.settings.shellChance) spawnShell();
+    if (static_cast<int32_t>(randomBelow(100)) < bf.settings.bomberChance) spawnBomber();
+}
+
+void minePass()
+{
+    for (size_t i = 0; i < bf.soldiers.length(); ++i) checkMine(i);
+}
+
+void burnPass()
+{
+    for (int x = 0; x < FieldWidth; ++x)
+        for (int y = 0; y < FieldHeight; ++y) burnCell(x, y);
+}
+
+void fragmentPass()
+{
+    for (size_t i = 0; i < bf.fragments.length(); ++i) updateFragment(i);
+}
+
+void airbornePass()
+{
+    for (size_t i = 0; i < bf.airborne.length(); ++i) updateAirborne(i);
+}
+
+void clearLevelLists()
+{
+    bf.soldiers.clear();
+    bf.fragments.clear();
+}
+
+bool playerOnGoal() { return playerLeads() && bf.soldiers[0].x == GoalColumn; }
+
+void drainScore()
+{
+    bf.score = wrapAdd(bf.score, -1);
+    if (bf.score < bf.settings.scoreFloor) bf.score = bf.settings.scoreFloor;
+}
+
+void advanceTick() { bf.tick = static_cast<int16_t>((bf.tick + 1) % 15); }
+
+// True when the countdown has run out.
+bool advanceCountdown()
+{
+    if (bf.deathCountdown > 0 && bf.tick == 0) {
+        ++bf.deathCountdown;
+        return bf.deathCountdown > 10;
+    }
+    return false;
+}
+
+}  // namespace
+
+void beginLevelPlay()
+{
+    setNoDelay(true);
+    resetBlankFrame();
+    bf.tick = 0;
+}
+
+FrameResult runFrame()
+{
+    const uint32_t t0 = tickCount();
+    drawBattlefield();
+    flushFrame();
+    uint8_t key = readKeyByte();
+    translateKey(key);
+    stepPlayer(key);
+    takeTurns();
+    rollLaunches();
+    minePass();
+    burnPass();
+    fragmentPass();
+    airbornePass();
+    if (key == EscKey) {
+        clearLevelLists();
+        return FrameLost;
+    }
+    if (playerOnGoal()) {
+        clearLevelLists();
+        return FrameWon;
+    }
+    drainScore();
+    paceFrame(t0);
+    advanceTick();
+    if (advanceCountdown()) return FrameLost;
+    return FrameGoOn;
+}
+
+int32_t playLevel()
+{
+    beginLevelPlay();
+    for (;;) {
+        FrameResult r = runFrame();
+        if (r != FrameGoOn) return r;
+    }
+}
+
+// The rule's end conditions, all unsigned: 10 ms since t0, or a clock that has wrapped below t0.
+// Between readings the processor is given away until the moment the count should reach t0 + 10.
+void paceFrame(uint32_t t0)
+{
+    uint32_t now = tickCount();
+    if (now - FrameMilliseconds >= t0) return;
+    for (;;) {
+        napUntil(t0 + FrameMilliseconds);
+        if (tickCount() < t0) return;
+        if (tickCount() - FrameMilliseconds >= t0) return;
+    }
+}

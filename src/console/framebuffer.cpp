@@ -1,0 +1,24 @@
+// The frame buffer, its blank twin and the colour-pair numbering.
+#include "console/framebuffer.h"
+
+#include <cstring>
+
+FrameBuffer frameBuffer;
+FrameBuffer blankFrame;
+
+int pairNumber(int fg, int bg)
+{
+    if (fg == White && bg == Black) return 0;  // curses's default pair
+    if (fg == Black && bg == Black) return 56;  // the slot white on black leaves free
+    return fg * 8 + bg;
+}
+
+void resetBlankFrame() { std::memset(&blankFrame, 0, sizeof blankFrame); }
+
+void clearFrame() { std::memcpy(&frameBuffer, &blankFrame, sizeof frameBuffer); }
+
+void putCell(int32_t x, int32_t y, uint8_t glyph, uint8_t fg, uint8_t bg, uint8_t bold)
+{
+    if (!onField(x, y)) return;
+    frameBuffer.cells[x * FieldHeight + y] = ScreenCell{glyph, fg, bg, bold};
+}

@@ -1,0 +1,20 @@
+// The glyph set: each code page 437 code the game draws, with its picture and plain stand-ins.
+#pragma once
+
+#include <cstdint>
+
+struct GlyphLook {
+    uint8_t code;
+    char32_t picture;  // Unicode picture; glyph 0 is a space
+    char ascii;        // stand-in where no picture can be shown
+};
+
+// Every glyph the game draws, defined once.
+extern const GlyphLook glyphSet[];
+extern const int glyphSetSize;
+
+// The picture of a code; codes outside the set show as a space.
+char32_t glyphPicture(uint8_t code);
+char glyphAscii(uint8_t code);
+// Appends the UTF-8 form of a picture to out, returns the new end.
+char* appendUtf8(char32_t c, char* out);

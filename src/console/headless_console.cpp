@@ -1,0 +1,87 @@
+// The headless console: the console, clock and alert without a terminal, for the driver and tests.
+#include "console/headless.h"
+
+#include <cstring>
+
+#include "console/console.h"
+#include "platform/alert.h"
+#include "platform/clock.h"
+
+HeadlessConsole headless;
+
+void resetHeadless()
+{
+    headless.keys.clear();
+    headless.nextKey = 0;
+    headless.clock = 0;
+    headless.clockStep = 10;
+    headless.flushes = headless.refreshes = headless.alerts = 0;
+    headless.lastAlertText.clear();
+    headless.lastAlertCaption.clear();
+    headless.noDelay = false;
+    headless.fg = 7;
+    headless.bg = 0;
+    headless.bold = false;
+    clearScreen();
+}
+
+std::string headlessRow(int row) { return std::string(headless.text[row], 80); }
+
+bool openConsole() { return true; }
+void closeConsole() {}
+
+void clearScreen()
+{
+    for (auto& line : headless.text) {
+        std::memset(line, ' ', 80);
+        line[80] = '\0';
+    }
+    std::memset(headless.textFg, 0, sizeof headless.textFg);
+    std::memset(headless.textBold, 0, sizeof headless.textBold);
+}
+
+void setNoDelay(bool on) { headless.noDelay = on; }
+
+void setColour(int fg, int bg, bool bold)
+{
+    headless.fg = fg;
+    headless.bg = bg;
+    headless.bold = bold;
+}
+
+void putText(int row, int column, const char* text)
+{
+    if (row < 0 || row >= 25) return;
+    for (int c = column; *text && c < 80; ++c, ++text) {
+        if (c < 0) continue;
+        headless.text[row][c] = *text;
+        headless.textFg[row][c] = static_cast<uint8_t>(headless.fg);
+        headless.textBold[row][c] = headless.bold ? 1 : 0;
+    }
+}
+
+void refreshScreen() { ++headless.refreshes; }
+
+int readKey()
+{
+    if (headless.nextKey < headless.keys.size()) return headless.keys[headless.nextKey++];
+    return -1;
+}
+
+void flushFrame() { ++headless.flushes; }
+
+uint32_t tickCount()
+{
+    uint32_t now = headless.clock;
+    headless.clock += headless.clockStep;
+    return now;
+}
+
+void napUntil(uint32_t) {}
+
+void showAlert(const char* text, const char* caption)
+{
+    ++headless.alerts;
+    headless.lastAlertText = text;
+    headless.lastAlertCaption = caption;
+}

@@ -1,0 +1,4 @@
+// Placeholder alert until the drawn alert lands.
+#include "platform/alert.h"
+
+void showAlert(const char*, const char*) {}

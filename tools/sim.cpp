@@ -1,0 +1,226 @@
+// quendrax-sim: plays the battlefield without a terminal and prints trace, state and screen as text.
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "battlefield/battlefield.h"
+#include "battlefield/draw.h"
+#include "battlefield/frame.h"
+#include "battlefield/generate.h"
+#include "battlefield/levels.h"
+#include "console/framebuffer.h"
+#include "console/glyphs.h"
+#include "console/headless.h"
+
+namespace {
+
+const char usageText[] =
+    "usage: quendrax-sim --seed N --frames N [--level L] [--score A] [--keys STRING] [--trace] [--screen]\n";
+
+struct Options {
+    uint32_t seed = 0;
+    uint64_t frames = 0;
+    int level = 1;
+    int32_t score = 0;
+    std::string keys;
+    bool trace = false;
+    bool screen = false;
+};
+
+[[noreturn]] void fail(const std::string& why)
+{
+    std::fprintf(stderr, "quendrax-sim: %s\n%s", why.c_str(), usageText);
+    std::exit(2);
+}
+
+// A whole decimal number with an optional minus sign, within [lo, hi].
+bool parseNumber(const char* text, long long lo, unsigned long long hi, long long& out)
+{
+    const char* p = text;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    if (*p == '\0') return false;
+    unsigned long long value = 0;
+    for (; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        if (value > (~0ull - 9) / 10) return false;
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+    }
+    if (negative) {
+        if (value > static_cast<unsigned long long>(-(lo + 1)) + 1) return false;
+        out = -static_cast<long long>(value - 1) - 1;
+        return out >= lo;
+    }
+    if (value > hi) return false;
+    out = static_cast<long long>(value);
+    return true;
+}
+
+Options parseOptions(int argc, char** argv)
+{
+    Options o;
+    bool haveSeed = false, haveFrames = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) fail(std::string(name) + " needs a value");
+            return argv[++i];
+        };
+        long long n = 0;
+        if (arg == "--seed") {
+            const char* v = value("--seed");
+            if (!parseNumber(v, 0, 4294967295ull, n)) fail(std::string("--seed must be 0 to 4294967295, not '") + v + "'");
+            o.seed = static_cast<uint32_t>(n);
+            haveSeed = true;
+        } else if (arg == "--frames") {
+            const char* v = value("--frames");
+            if (!parseNumber(v, 0, 9223372036854775807ull, n)) fail(std::string("--frames must be a whole number of 0 or more, not '") + v + "'");
+            o.frames = static_cast<uint64_t>(n);
+            haveFrames = true;
+        } else if (arg == "--level") {
+            const char* v = value("--level");
+            if (!parseNumber(v, 1, 5, n)) fail(std::string("--level must be 1 to 5, not '") + v + "'");
+            o.level = static_cast<int>(n);
+        } else if (arg == "--score") {
+            const char* v = value("--score");
+            if (!parseNumber(v, INT32_MIN, INT32_MAX, n)) fail(std::string("--score must be a signed 32-bit number, not '") + v + "'");
+            o.score = static_cast<int32_t>(n);
+        } else if (arg == "--keys") {
+            const char* v = value("--keys");
+            for (const char* p = v; *p; ++p)
+                if (*p < 32 || *p > 126) fail("--keys takes printable ASCII characters only");
+            o.keys = v;
+        } else if (arg == "--trace") {
+            o.trace = true;
+        } else if (arg == "--screen") {
+            o.screen = true;
+        } else {
+            fail("unknown option '" + arg + "'");
+        }
+    }
+    if (!haveSeed) fail("--seed is required");
+    if (!haveFrames) fail("--frames is required");
+    return o;
+}
+
+const char* soldierName(int kind)
+{
+    switch (kind) {
+    case Player: return "Player";
+    case Wanderer: return "Wanderer";
+    case Chaser: return "Chaser";
+    case Gunner: return "Gunner";
+    default: return "?";
+    }
+}
+
+const char* fragmentName(int32_t kind)
+{
+    static const char* names[] = {"Shrapnel", "Gore", "Bullet"};
+    return kind >= 0 && kind < 3 ? names[kind] : "?";
+}
+
+const char* airborneName(int32_t kind)
+{
+    static const char* names[] = {"Shell", "Bomb", "Bomber"};
+    return kind >= 0 && kind < 3 ? names[kind] : "?";
+}
+
+void printState(uint64_t frames, const char* outcome)
+{
+    std::printf("frames %" PRIu64 "\noutcome %s\nlevel %d\nscore %d\nfloor %d\ntick %d\ncountdown %d\nrng %u\n", frames, outcome,
+                bf.level, bf.score, bf.settings.scoreFloor, bf.tick, bf.deathCountdown, bf.rngState);
+    for (size_t i = 0; i < bf.soldiers.length(); ++i) {
+        const Soldier& s = bf.soldiers[i];
+        std::printf("soldier %s %u %u\n", soldierName(s.kind), s.x, s.y);
+    }
+    for (size_t i = 0; i < bf.fragments.length(); ++i) {
+        const Fragment& f = bf.fragments[i];
+        std::printf("fragment %s %d %d %d %d\n", fragmentName(f.kind), f.x, f.y, f.heading, f.range);
+    }
+    for (size_t i = 0; i < bf.airborne.length(); ++i) {
+        const Airborne& a = bf.airborne[i];
+        // Members a kind does not use are kept at 0, so they print as 0.
+        std::printf("airborne %s %d %d %d %d %d\n", airborneName(a.kind), a.x, a.y, a.limit, a.steps, a.originY);
+    }
+    for (int x = 0; x < FieldWidth; ++x) {
+        for (int y = 0; y < FieldHeight; ++y) {
+            const FieldCell& c = cellAt(x, y);
+            if (c.mine | c.scorch | c.blood | c.fire | c.body)
+                std::printf("cell %d %d %u %u %u %u %u\n", x, y, c.mine, c.scorch, c.blood, c.fire, c.body);
+        }
+    }
+}
+
+void printScreen()
+{
+    drawBattlefield();
+    char line[80 * 3 + 2];
+    for (int y = 0; y < FieldHeight; ++y) {
+        char* p = line;
+        for (int x = 0; x < FieldWidth; ++x) p = appendUtf8(glyphPicture(frameCell(x, y).glyph), p);
+        *p++ = '\n';
+        std::fwrite(line, 1, static_cast<size_t>(p - line), stdout);
+    }
+    for (int y = 0; y < FieldHeight; ++y) {
+        char* p = line;
+        for (int x = 0; x < FieldWidth; ++x) {
+            const ScreenCell& c = frameCell(x, y);
+            *p++ = static_cast<char>('0' + (c.fg & 7));
+            *p++ = static_cast<char>('0' + (c.bg & 7));
+            *p++ = c.bold ? '1' : '0';
+        }
+        *p++ = '\n';
+        std::fwrite(line, 1, static_cast<size_t>(p - line), stdout);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Options o = parseOptions(argc, argv);
+    resetBattlefield();
+    resetHeadless();
+    for (char c : o.keys) headless.keys.push_back(c == '_' ? -1 : c == '~' ? 27 : static_cast<unsigned char>(c));
+
+    bf.level = o.level;
+    bf.score = o.score;
+    bf.deathCountdown = 0;
+    bf.rngState = o.seed;
+    uint64_t frames = 0;
+    const char* outcome = "playing";
+    for (;;) {
+        applyLevelSettings(bf.level, bf.score);
+        generateLevel();
+        bf.score = wrapAdd(bf.score, bf.settings.bonus);
+        beginLevelPlay();
+        FrameResult r = FrameGoOn;
+        while (r == FrameGoOn && frames < o.frames) {
+            r = runFrame();
+            ++frames;
+            if (o.trace)
+                std::printf("frame %" PRIu64 " level %d tick %d score %d countdown %d rng %u soldiers %zu fragments %zu airborne %zu\n",
+                            frames, bf.level, bf.tick, bf.score, bf.deathCountdown, bf.rngState, bf.soldiers.length(),
+                            bf.fragments.length(), bf.airborne.length());
+        }
+        if (r == FrameGoOn) break;
+        if (r == FrameWon) {
+            ++bf.level;
+            if (bf.level > LastLevel) {
+                outcome = "completed";
+                break;
+            }
+            continue;
+        }
+        bf.score = bf.settings.scoreFloor;
+        outcome = "lost";
+        break;
+    }
+    printState(frames, outcome);
+    if (o.screen) printScreen();
+    return 0;
+}
