@@ -1,0 +1,104 @@
+"""Drives the real game in a private tmux server: start, send keys, poll the pane for a condition."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import uuid
+
+GAME = os.environ.get("QUENDRAX_BIN", "")
+
+
+class Pane:
+    """One game in one tmux session on a private server (its own socket), in its own directory."""
+
+    def __init__(self, width=80, height=25, env=None, cwd=None, command=None, term="xterm-256color"):
+        self.socket = "q-" + uuid.uuid4().hex[:12]
+        self.cwd = cwd or tempfile.mkdtemp(prefix="quendrax-e2e-")
+        self.own_cwd = cwd is None
+        self.status_file = os.path.join(self.cwd, ".exit-status")
+        base_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        if env is None:
+            env = {"LANG": "C.UTF-8"}
+        base_env.update(env)
+        exports = " ".join("%s=%s" % (k, shell_quote(v)) for k, v in base_env.items())
+        run = command or shell_quote(GAME)
+        script = "cd %s && env -i %s TERM=%s %s; echo $? > %s; sleep 3600" % (
+            shell_quote(self.cwd), exports, term, run, shell_quote(self.status_file))
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
+                  "-s", "game", "sh", "-c", script)
+        self.tmux("set-option", "-g", "status", "off")
+        self.tmux("set-option", "-g", "escape-time", "0")
+        self.tmux("resize-window", "-t", "game", "-x", str(width), "-y", str(height))
+
+    def tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket] + list(args), check=check,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True).stdout
+
+    def keys(self, *keys):
+        self.tmux("send-keys", "-t", "game", *keys)
+
+    def literal(self, text):
+        self.tmux("send-keys", "-t", "game", "-l", text)
+
+    def screen(self, colours=False):
+        args = ["capture-pane", "-p", "-t", "game"]
+        if colours:
+            args.append("-e")
+        return self.tmux(*args)
+
+    def lines(self):
+        return self.screen().split("\n")
+
+    def wait_for(self, condition, timeout=10.0, what="condition"):
+        """Polls condition(screen_text) until it holds; returns the screen text."""
+        deadline = time.time() + timeout
+        text = ""
+        while time.time() < deadline:
+            text = self.screen()
+            if condition(text):
+                return text
+            time.sleep(0.02)
+        raise AssertionError("timed out waiting for %s; screen was:\n%s" % (what, text))
+
+    def wait_text(self, needle, timeout=10.0):
+        return self.wait_for(lambda s: needle in s, timeout, repr(needle))
+
+    def exit_status(self, timeout=10.0):
+        """Waits for the game to end and returns its exit status."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if os.path.exists(self.status_file):
+                with open(self.status_file) as f:
+                    content = f.read().strip()
+                if content:
+                    return int(content)
+            time.sleep(0.02)
+        raise AssertionError("the game did not end; screen was:\n%s" % self.screen())
+
+    def pane_pid(self):
+        return int(self.tmux("display-message", "-p", "-t", "game", "#{pane_pid}").strip())
+
+    def close(self):
+        self.tmux("kill-server", check=False)
+        if self.own_cwd:
+            shutil.rmtree(self.cwd, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def shell_quote(s):
+    return "'" + str(s).replace("'", "'\\''") + "'"
+
+
+def find_cell(lines, char):
+    """(column, row) of the first occurrence of char in the pane lines, or None."""
+    for row, line in enumerate(lines):
+        col = line.find(char)
+        if col >= 0:
+            return col, row
+    return None
