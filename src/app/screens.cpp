@@ -1,21 +1,114 @@
-// The text screens (placeholder until the screens land): each waits for one key.
+// The text screens between levels: title, level, game over and winner, each a table of lines.
 #include "app/screens.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
+#include "app/highscore.h"
+#include "battlefield/battlefield.h"
 #include "console/console.h"
+#include "console/framebuffer.h"
 
-int centreColumn(const char* text) { return 40 - static_cast<int>(std::strlen(text) >> 1); }
+namespace {
 
-static void waitKey()
+constexpr int Centred = -1;  // column: centreColumn of the whole line, number included
+
+// One line of a screen: where, in which colour, a fixed label and the number that follows it, if any.
+// A line with setsColour false is drawn in the colour of the line before it.
+struct ScreenLine {
+    int row;
+    int column;
+    bool setsColour;
+    Colour colour;
+    const char* label;
+    const int32_t* number;
+};
+
+const ScreenLine titleLines[] = {
+    {0, Centred, true, Red, "HIGHSCORE: ", &highScore},
+    {10, 30, true, Green, "QUENDRAX", nullptr},
+    {11, Centred, true, Green, "A game of nerve and footwork", nullptr},
+    {13, Centred, true, Green, "Use Numberpad to navigate minefield", nullptr},
+    {14, Centred, true, Blue, "Cross Thin Blue Line to WIN!", nullptr},
+};
+
+const ScreenLine levelLines[] = {
+    {11, Centred, true, Red, "LEVEL ", &bf.level},
+    {14, 35, true, Red, "SCORE: ", &bf.score},
+};
+
+const ScreenLine gameOverLines[] = {
+    {13, Centred, true, Red, "GAME OVER", nullptr},
+    {14, Centred, false, Red, "SCORE: ", &bf.score},
+};
+
+const ScreenLine winnerLines[] = {
+    {10, Centred, true, Red, "YOU ARE A WINNER!!!", nullptr},
+    {12, Centred, false, Red, "SCORE: ", &bf.score},
+};
+
+// Every screen waits for its key, and the screen is drawn from a clean slate.
+void beginScreen()
 {
     setNoDelay(false);
     clearScreen();
+}
+
+template <size_t N> void drawLines(const ScreenLine (&lines)[N])
+{
+    for (const ScreenLine& line : lines) {
+        char text[64];
+        if (line.number)
+            std::snprintf(text, sizeof text, "%s%" PRId32, line.label, *line.number);
+        else
+            std::snprintf(text, sizeof text, "%s", line.label);
+        if (line.setsColour) setColour(line.colour, Black, true);
+        putText(line.row, line.column == Centred ? centreColumn(text) : line.column, text);
+    }
+}
+
+// Shows what was drawn and takes the first key, one that was already waiting included.
+void endScreen()
+{
     refreshScreen();
     readKey();
 }
 
-void showTitle() { waitKey(); }
-void showLevelScreen() { waitKey(); }
-void showGameOver() { waitKey(); }
-void showWinner() { waitKey(); }
+}  // namespace
+
+int centreColumn(const char* text) { return 40 - static_cast<int>(std::strlen(text) >> 1); }
+
+void showTitle()
+{
+    beginScreen();
+    loadHighScore();
+    drawLines(titleLines);
+    endScreen();
+}
+
+void showLevelScreen()
+{
+    beginScreen();
+    drawLines(levelLines);
+    endScreen();
+}
+
+void showGameOver()
+{
+    beginScreen();
+    drawLines(gameOverLines);
+    endScreen();
+}
+
+void showWinner()
+{
+    beginScreen();
+    // Stored before any text, so an alert about a failed store stands over the cleared screen.
+    if (bf.score > highScore) {
+        highScore = bf.score;
+        saveHighScore();
+    }
+    drawLines(winnerLines);
+    endScreen();
+}

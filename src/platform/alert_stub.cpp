@@ -1,4 +1,0 @@
-// Placeholder alert until the drawn alert lands.
-#include "platform/alert.h"
-
-void showAlert(const char*, const char*) {}
