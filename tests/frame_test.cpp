@@ -1,0 +1,174 @@
+// The frame's order where it matters: quit before goal, the winning frame, launch draws, countdown, pacing.
+#include "battlefield/frame.h"
+
+#include "battlefield/generate.h"
+#include "battlefield/levels.h"
+#include "fixture.h"
+
+namespace {
+
+struct Frames : FieldTest {
+    void SetUp() override
+    {
+        FieldTest::SetUp();
+        beginLevelPlay();
+        bf.score = 1000;
+    }
+};
+
+TEST_F(Frames, EscBeforeGoalAndListsClearedButNotTheSky)
+{
+    addSoldier(Player, 79, 4);
+    bf.fragments.append(Fragment{Bullet, 3, 3, Up, -1});
+    bf.airborne.append(Airborne{Bomber, 0, 40, 10, 4, 0});
+    headless.keys = {27};
+    EXPECT_EQ(runFrame(), FrameLost);
+    EXPECT_EQ(bf.soldiers.length(), 0u);
+    EXPECT_EQ(bf.fragments.length(), 0u);
+    EXPECT_EQ(bf.airborne.length(), 1u);
+}
+
+TEST_F(Frames, AnyCodeWithEscInItsLowByteQuits)
+{
+    addSoldier(Player, 3, 4);
+    headless.keys = {0x11B};
+    EXPECT_EQ(runFrame(), FrameLost);
+}
+
+TEST_F(Frames, WinningFrameDoesNotDrainOrWait)
+{
+    addSoldier(Player, 78, 4);
+    addSoldier(Wanderer, 79, 10);
+    headless.keys = {0x105};  // right arrow
+    const uint32_t clockBefore = headless.clock;
+    EXPECT_EQ(runFrame(), FrameWon);
+    EXPECT_EQ(bf.score, 1000);
+    EXPECT_EQ(bf.soldiers.length(), 0u);
+    EXPECT_EQ(headless.clock - clockBefore, headless.clockStep) << "only t0 was read";
+}
+
+TEST_F(Frames, OthersOnTheGoalLineWinNothing)
+{
+    addSoldier(Player, 10, 4);
+    addSoldier(Wanderer, 79, 10);
+    EXPECT_EQ(runFrame(), FrameGoOn);
+    EXPECT_EQ(bf.score, 999);
+}
+
+TEST_F(Frames, ScoreDrainsToItsFloor)
+{
+    addSoldier(Player, 10, 4);
+    bf.score = 102;
+    for (int i = 0; i < 5; ++i) runFrame();
+    EXPECT_EQ(bf.score, 100);
+}
+
+TEST_F(Frames, BothLaunchRollsDrawOnEveryFrame)
+{
+    addSoldier(Player, 10, 4);
+    bf.tick = 3;
+    const uint32_t before = bf.rngState = 4242;
+    runFrame();
+    EXPECT_EQ(drawsBetween(before, bf.rngState), 2);
+    EXPECT_EQ(bf.tick, 4);
+}
+
+TEST_F(Frames, TurnsComeOnTheFirstFrameAndEveryFifteenth)
+{
+    addSoldier(Player, 10, 4);
+    addSoldier(Wanderer, 40, 12);
+    bf.tick = 0;
+    std::vector<int> drawsPerFrame;
+    for (int f = 0; f < 31; ++f) {
+        const uint32_t before = bf.rngState;
+        runFrame();
+        drawsPerFrame.push_back(drawsBetween(before, bf.rngState));
+    }
+    for (int f = 0; f < 31; ++f) {
+        if (f % 15 == 0) {
+            EXPECT_GE(drawsPerFrame[f], 3) << f;  // the wanderer's draw, then the rolls
+        } else {
+            EXPECT_EQ(drawsPerFrame[f], 2) << f;
+        }
+    }
+}
+
+TEST_F(Frames, CountdownLength)
+{
+    struct Case {
+        int deathTick, framesAfter;
+    } cases[] = {{14, 135}, {0, 149}, {7, 142}};
+    for (const Case& c : cases) {
+        SetUp();
+        bf.tick = static_cast<int16_t>(c.deathTick);
+        // The death frame: the player dies in its passes.
+        addSoldier(Player, 10, 4);
+        cellAt(10, 4).fire = 1;
+        ASSERT_EQ(runFrame(), FrameGoOn);
+        ASSERT_EQ(bf.deathCountdown, c.deathTick == 14 ? 2 : 1);
+        int frames = 0;
+        FrameResult r = FrameGoOn;
+        while (r == FrameGoOn && frames < 1000) {
+            r = runFrame();
+            ++frames;
+        }
+        EXPECT_EQ(r, FrameLost);
+        EXPECT_EQ(frames, c.framesAfter) << "death on tick " << c.deathTick;
+    }
+}
+
+TEST_F(Frames, KeysAndGoalActOnlyOnTheLivingPlayer)
+{
+    addSoldier(Wanderer, 78, 4);  // the player is gone; a wanderer leads the list
+    bf.deathCountdown = 1;
+    bf.tick = 3;  // no turns, so only a key could move it
+    headless.keys = {'6'};
+    EXPECT_EQ(runFrame(), FrameGoOn);
+    EXPECT_EQ(bf.soldiers[0].x, 78);
+    bf.soldiers[0].x = 79;
+    EXPECT_EQ(runFrame(), FrameGoOn);
+
+    bf.soldiers.clear();  // an empty list: keys and goal do nothing
+    headless.keys = {'6'};
+    headless.nextKey = 0;
+    EXPECT_EQ(runFrame(), FrameGoOn);
+}
+
+TEST_F(Frames, SteppingOntoAMineKillsInThatFrame)
+{
+    addSoldier(Player, 10, 4);
+    cellAt(11, 4).mine = 1;
+    headless.keys = {'6'};
+    runFrame();
+    EXPECT_EQ(bf.deathCountdown, 1);
+    EXPECT_EQ(cellAt(11, 4).mine, 0);
+    EXPECT_EQ(cellAt(11, 4).blood, 1);
+    bool player = false;
+    for (size_t i = 0; i < bf.soldiers.length(); ++i) player |= bf.soldiers[i].kind == Player;
+    EXPECT_FALSE(player);
+}
+
+TEST(Pacing, EndsOnTheRulesConditions)
+{
+    struct Case {
+        uint32_t t0, start, step;
+        int readsAtMost;
+    } cases[] = {
+        {1000, 1010, 1, 1},           // 10 ms already gone: one reading
+        {1000, 1001, 1, 40},          // waits for the clock to reach 1010
+        {0xFFFFFFFAu, 0xFFFFFFFCu, 3, 6},  // the clock wraps below t0: over at once
+        {1000, 5, 1, 1},              // a reading below 10 wraps now - 10: over at once
+    };
+    for (const Case& c : cases) {
+        resetHeadless();
+        headless.clock = c.start;
+        headless.clockStep = c.step;
+        paceFrame(c.t0);
+        const uint32_t reads = (headless.clock - c.start) / c.step;
+        EXPECT_LE(static_cast<int>(reads), c.readsAtMost) << c.t0;
+        const uint32_t last = headless.clock - c.step;
+        EXPECT_TRUE(last - 10 >= c.t0 || last < c.t0) << "ended early at " << last;
+    }
+}
+
+}  // namespace
