@@ -19,7 +19,8 @@ struct AlertBox {
 AlertBox placeBox(const char* text, const char* caption)
 {
     const int textWidth = static_cast<int>(std::strlen(text));
-    const int captionWidth = static_cast<int>(std::strlen(caption)) + 4;  // with a space each side, on the frame
+    // The caption stands on the top frame line with a space each side and some frame beside it.
+    const int captionWidth = static_cast<int>(std::strlen(caption)) + 4;
     int inner = static_cast<int>(sizeof okButton) - 1;
     if (textWidth > inner) inner = textWidth;
     if (captionWidth > inner) inner = captionWidth;
