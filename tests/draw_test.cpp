@@ -1,6 +1,7 @@
 // The looks and the drawing order, read back from the frame buffer; the colour-pair numbering.
 #include "battlefield/draw.h"
 
+#include <initializer_list>
 #include <set>
 
 #include "console/framebuffer.h"
@@ -17,6 +18,15 @@ void expectCell(int x, int y, int glyph, int fg, int bg, int bold)
     EXPECT_EQ(c.fg, fg) << x << "," << y;
     EXPECT_EQ(c.bg, bg) << x << "," << y;
     EXPECT_EQ(c.bold != 0, bold != 0) << x << "," << y;
+}
+
+struct CellCase {
+    int x, y, glyph, fg, bg, bold;
+};
+
+void expectCells(std::initializer_list<CellCase> cases)
+{
+    for (const CellCase& c : cases) expectCell(c.x, c.y, c.glyph, c.fg, c.bg, c.bold);
 }
 
 TEST_F(Drawing, LooksOfEveryThing)
@@ -36,15 +46,12 @@ TEST_F(Drawing, LooksOfEveryThing)
     bf.airborne.append(Airborne{Shell, 7, 10, 7, 5, 0});
     bf.airborne.append(Airborne{Bomb, 0, 11, 7, 4, 0});
     drawBattlefield();
-    struct Case {
-        int x, y, glyph, fg, bg, bold;
-    } cases[] = {
+    expectCells({
         {0, 0, 0, 0, 0, 0},     {79, 0, 219, 1, 0, 1},  {1, 1, 4, 7, 0, 0},    {2, 1, 176, 6, 0, 0},
         {3, 1, 176, 4, 0, 0},   {4, 1, 1, 0, 4, 0},     {5, 1, 176, 6, 0, 1},  {1, 3, 42, 6, 0, 1},
         {2, 3, 38, 4, 0, 0},    {3, 3, 249, 6, 0, 1},   {1, 5, 2, 1, 0, 0},    {2, 5, 2, 2, 0, 0},
         {3, 5, 2, 6, 0, 0},     {4, 5, 2, 6, 0, 1},     {10, 7, 174, 6, 0, 1}, {11, 7, 157, 4, 0, 0},
-    };
-    for (const Case& c : cases) expectCell(c.x, c.y, c.glyph, c.fg, c.bg, c.bold);
+    });
 }
 
 TEST_F(Drawing, StackingOrder)
@@ -89,15 +96,12 @@ TEST_F(Drawing, BomberPictureClippedAtTheEdge)
     bf.airborne.append(Airborne{Bomber, 0, 40, 10, 4, 0});
     bf.airborne.append(Airborne{Bomber, 0, 1, 0, 4, 0});
     drawBattlefield();
-    struct Case {
-        int x, y, glyph, fg, bg, bold;
-    } cases[] = {
+    expectCells({
         {37, 10, 220, 7, 0, 0}, {38, 10, 220, 7, 0, 0}, {39, 10, 223, 1, 7, 1}, {40, 10, 219, 7, 0, 0},
         {41, 10, 220, 7, 0, 0}, {42, 10, 220, 7, 0, 0}, {43, 10, 219, 7, 0, 0}, {40, 9, 219, 7, 0, 0},
         {40, 11, 219, 7, 0, 0}, {36, 10, 0, 0, 0, 0},   {0, 0, 223, 1, 7, 1},   {4, 0, 219, 7, 0, 0},
         {1, 1, 219, 7, 0, 0},
-    };
-    for (const Case& c : cases) expectCell(c.x, c.y, c.glyph, c.fg, c.bg, c.bold);
+    });
 }
 
 TEST(FrameBuffer, PutCellIgnoresOffFieldAndTheLaterCallWins)
