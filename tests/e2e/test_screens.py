@@ -1,0 +1,243 @@
+"""The text screens, the high-score file and its alert, seen through the real game in tmux at 80x25."""
+import fcntl
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import Pane
+
+CREDIT_ROW = 11
+# A short wait for the rest of an escape sequence, so that a lone Esc reaches the game quickly; the
+# curses library's own setting, not the game's.
+CURSES_ENV = {"LANG": "C.UTF-8", "ESCDELAY": "25"}
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def styled_rows(pane):
+    """The pane as rows of (character, foreground number or None, bold) read from the captured colours."""
+    rows, row = [], []
+    fg, bold = None, False
+    text = pane.screen(colours=True)
+    i = 0
+    while i < len(text):
+        m = SGR.match(text, i)
+        if m:
+            codes = [int(c) for c in m.group(1).split(";") if c] or [0]
+            for code in codes:
+                if code == 0:
+                    fg, bold = None, False
+                elif code == 1:
+                    bold = True
+                elif code == 22:
+                    bold = False
+                elif 30 <= code <= 37:
+                    fg = code - 30
+                elif code == 39:
+                    fg = None
+            i = m.end()
+            continue
+        ch = text[i]
+        i += 1
+        if ch == "\n":
+            rows.append(row)
+            row = []
+        elif ch >= " ":
+            row.append((ch, fg, bold))
+    rows.append(row)
+    return rows
+
+
+def game_pid(pane):
+    """The game's own process: the child of the pane's shell."""
+    out = subprocess.run(["ps", "-o", "pid=", "--ppid", str(pane.pane_pid())],
+                         stdout=subprocess.PIPE, text=True).stdout.split()
+    return int(out[0]) if out else None
+
+
+def save_bytes(directory):
+    with open(os.path.join(directory, "save.dat"), "rb") as f:
+        return f.read()
+
+
+def write_save(directory, data, mode=0o644):
+    path = os.path.join(directory, "save.dat")
+    with open(path, "wb") as f:
+        f.write(data)
+    os.chmod(path, mode)
+    return path
+
+
+def fresh_dir():
+    return tempfile.mkdtemp(prefix="quendrax-e2e-")
+
+
+# The curses colour numbers the game's colours show as: red, green, blue.
+RED, GREEN, BLUE = 1, 2, 4
+
+
+class Screens(unittest.TestCase):
+    def setUp(self):
+        self.dirs = []
+
+    def tearDown(self):
+        for d in self.dirs:
+            shutil.rmtree(d, ignore_errors=True)
+
+    def workdir(self):
+        d = fresh_dir()
+        self.dirs.append(d)
+        return d
+
+    def start(self, directory):
+        """A game in the given directory; a leftover exit status from an earlier run is cleared first."""
+        status = os.path.join(directory, ".exit-status")
+        if os.path.exists(status):
+            os.unlink(status)
+        pane = Pane(cwd=directory, env=CURSES_ENV)
+        self.addCleanup(pane.close)
+        return pane
+
+    def expect_line(self, rows, row, column, text, colour):
+        line = "".join(c for c, _, _ in rows[row])
+        self.assertEqual(line.rstrip(), " " * column + text, "row %d" % row)
+        for ch, fg, bold in rows[row][column:column + len(text)]:
+            self.assertEqual((fg, bold), (colour, True), "colour of %r on row %d" % (text, row))
+
+    def lose_on_level_one(self, pane):
+        """From the title: a key, Esc once play is on screen, and the game-over screen appears."""
+        pane.wait_text("HIGHSCORE: ")
+        pane.literal("x")
+        pane.wait_for(lambda s: "HIGHSCORE" not in s, what="play to begin")
+        pane.keys("Escape")
+        return pane.wait_text("GAME OVER")
+
+    def test_title_lines_without_a_score_file(self):
+        pane = self.start(self.workdir())
+        pane.wait_text("Cross Thin Blue Line to WIN!")
+        rows = styled_rows(pane)
+        self.expect_line(rows, 0, 34, "HIGHSCORE: 0", RED)
+        self.expect_line(rows, 10, 30, "QUENDRAX", GREEN)
+        self.expect_line(rows, 13, 23, "Use Numberpad to navigate minefield", GREEN)
+        self.expect_line(rows, 14, 26, "Cross Thin Blue Line to WIN!", BLUE)
+        credit = "".join(c for c, _, _ in rows[CREDIT_ROW]).strip()
+        self.assertTrue(credit, "a credit line on row 11")
+        self.expect_line(rows, CREDIT_ROW, 40 - len(credit) // 2, credit, GREEN)
+        for row in set(range(25)) - {0, 10, 11, 13, 14}:
+            self.assertEqual("".join(c for c, _, _ in rows[row]).strip(), "", "row %d" % row)
+
+    def test_lost_game_stores_its_floor_and_the_next_title_shows_it(self):
+        directory = self.workdir()
+        pane = self.start(directory)
+        self.lose_on_level_one(pane)
+        rows = styled_rows(pane)
+        self.expect_line(rows, 13, 36, "GAME OVER", RED)
+        self.expect_line(rows, 14, 35, "SCORE: 100", RED)
+        self.assertFalse(os.path.exists(os.path.join(directory, "save.dat")),
+                         "stored only after the game-over key")
+        pane.literal("x")
+        self.assertEqual(pane.exit_status(), 0)
+        self.assertEqual(save_bytes(directory), b"\x64\x00\x00\x00")
+        pane.close()
+
+        again = self.start(directory)
+        again.wait_text("HIGHSCORE: 100")
+        self.expect_line(styled_rows(again), 0, 33, "HIGHSCORE: 100", RED)
+
+    def test_equal_score_leaves_the_file_alone(self):
+        directory = self.workdir()
+        old = b"\x64\x00\x00\x00\xaa"
+        write_save(directory, old)
+        pane = self.start(directory)
+        self.lose_on_level_one(pane)
+        pane.literal("x")
+        self.assertEqual(pane.exit_status(), 0)
+        self.assertEqual(save_bytes(directory), old)
+
+    def dismiss_alert(self, pane):
+        """The alert after the game-over key: caption, text and button. A Space typed along with the
+        game-over key comes before the alert and is thrown away; other keys leave it up; Enter takes it
+        down and the game ends with status 0."""
+        pane.literal("x ")
+        pane.wait_text("< OK >")
+        time.sleep(0.1)
+        pane.literal("a")
+        time.sleep(0.1)
+        screen = pane.screen()
+        self.assertIn("shit feast", screen)
+        self.assertIn("fuck", screen)
+        self.assertIn("< OK >", screen)
+        pane.keys("Enter")
+        self.assertEqual(pane.exit_status(), 0)
+
+    def test_read_only_file_is_not_loaded_and_the_store_alerts(self):
+        directory = self.workdir()
+        path = write_save(directory, b"\x10\x27\x00\x00", 0o444)
+        pane = self.start(directory)
+        pane.wait_text("HIGHSCORE: 0")
+        self.lose_on_level_one(pane)
+        self.dismiss_alert(pane)
+        os.chmod(path, 0o644)
+        self.assertEqual(save_bytes(directory), b"\x10\x27\x00\x00")
+
+    def test_pipe_or_directory_as_score_file_never_hangs(self):
+        for what, make in (("named pipe", os.mkfifo), ("directory", os.mkdir)):
+            with self.subTest(what):
+                directory = self.workdir()
+                make(os.path.join(directory, "save.dat"))
+                pane = self.start(directory)
+                pane.wait_text("HIGHSCORE: 0", timeout=5)
+                self.lose_on_level_one(pane)
+                self.dismiss_alert(pane)
+                pane.close()
+
+    def test_lock_held_by_another_process_keeps_the_bytes(self):
+        directory = self.workdir()
+        old = b"\x10\x27\x00\x00"
+        path = write_save(directory, old)
+        with open(path, "rb+") as holder:
+            fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            pane = self.start(directory)
+            pane.wait_text("HIGHSCORE: 0")
+            self.lose_on_level_one(pane)
+            self.dismiss_alert(pane)
+        self.assertEqual(save_bytes(directory), old)
+
+    def test_kill_at_any_moment_leaves_the_old_or_the_new_score(self):
+        old, new = b"\x32\x00\x00\x00", b"\x64\x00\x00\x00"
+        # Seconds after the game-over key at which the game is killed; None kills it at the title.
+        moments = [None, 0.0, 0.0005, 0.001, 0.002, 0.004, 0.008, 0.05]
+        panes = []
+        for moment in moments:
+            directory = self.workdir()
+            write_save(directory, old)
+            panes.append((moment, directory, self.start(directory)))
+        # Every game is brought to its game-over screen side by side, then each is killed in turn.
+        for moment, _, pane in panes:
+            pane.wait_text("HIGHSCORE: 50")
+            if moment is not None:
+                pane.literal("x")
+        for moment, _, pane in panes:
+            if moment is not None:
+                pane.wait_for(lambda s: "HIGHSCORE" not in s, what="play to begin")
+                pane.keys("Escape")
+        for moment, directory, pane in panes:
+            with self.subTest(moment=moment):
+                pid = game_pid(pane)
+                self.assertIsNotNone(pid)
+                if moment is not None:
+                    pane.wait_text("GAME OVER")
+                    pane.literal("x")
+                    time.sleep(moment)
+                try:
+                    os.kill(pid, 9)
+                except ProcessLookupError:
+                    pass  # already ended by itself
+                pane.exit_status()
+                self.assertIn(save_bytes(directory), (old, new))
+
+if __name__ == "__main__":
+    unittest.main()
