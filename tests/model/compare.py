@@ -177,26 +177,26 @@ def make_cases(count, gen_seed, max_frames):
         else:
             frames = rnd.randrange(max_frames // 3, max_frames + 1)
         style = ['none', 'random', 'rightward', 'walker', 'walker', 'reckless'][i % 6]
-        spec = {'seed': seed, 'frames': frames, 'level': level, 'score': score,
+        case = {'seed': seed, 'frames': frames, 'level': level, 'score': score,
                 'style': style, 'case_seed': rnd.randrange(2 ** 32)}
         if style == 'random':
-            spec['keys'] = random_keys(rnd, rnd.randrange(frames + 1) if rnd.random() < 0.3 else frames)
+            case['keys'] = random_keys(rnd, rnd.randrange(frames + 1) if rnd.random() < 0.3 else frames)
         elif style == 'rightward':
-            spec['keys'] = rightward_keys(rnd, frames)
+            case['keys'] = rightward_keys(rnd, frames)
         elif style in ('walker', 'reckless'):
-            spec['reckless'] = 0.0 if style == 'walker' else rnd.choice([0.05, 0.2, 0.6])
-            spec['wait'] = rnd.choice([0.0, 0.1, 0.4])
-            spec['esc_at'] = rnd.randrange(frames) if frames and rnd.random() < 0.1 else None
-        cases.append(spec)
+            case['reckless'] = 0.0 if style == 'walker' else rnd.choice([0.05, 0.2, 0.6])
+            case['wait'] = rnd.choice([0.0, 0.1, 0.4])
+            case['esc_at'] = rnd.randrange(frames) if frames and rnd.random() < 0.1 else None
+        cases.append(case)
     return cases
 
 
-def case_args(spec, keys):
-    args = ['--seed', str(spec['seed']), '--frames', str(spec['frames'])]
-    if spec['level'] != 1 or spec['case_seed'] % 2:
-        args += ['--level', str(spec['level'])]
-    if spec['score'] != 0 or spec['case_seed'] % 3 == 0:
-        args += ['--score', str(spec['score'])]
+def case_args(case, keys):
+    args = ['--seed', str(case['seed']), '--frames', str(case['frames'])]
+    if case['level'] != 1 or case['case_seed'] % 2:
+        args += ['--level', str(case['level'])]
+    if case['score'] != 0 or case['case_seed'] % 3 == 0:
+        args += ['--score', str(case['score'])]
     if keys:
         args += ['--keys', keys]
     return args + ['--trace', '--screen']
@@ -218,12 +218,12 @@ def run_pair(sim, args):
     return s, m
 
 
-def check_case(sim, spec):
-    keys = spec.get('keys', '')
-    if spec['style'] in ('walker', 'reckless'):
-        keys = walker_keys(spec['case_seed'], spec['seed'], spec['frames'], spec['level'],
-                           spec['score'], spec['reckless'], spec['wait'], spec['esc_at'])
-    args = case_args(spec, keys)
+def check_case(sim, case):
+    keys = case.get('keys', '')
+    if case['style'] in ('walker', 'reckless'):
+        keys = walker_keys(case['case_seed'], case['seed'], case['frames'], case['level'],
+                           case['score'], case['reckless'], case['wait'], case['esc_at'])
+    args = case_args(case, keys)
     s, m = run_pair(sim, args)
     problem = None
     if s.returncode != 0 or m.returncode != 0 or s.stderr or m.stderr:
