@@ -18,6 +18,7 @@ void resetHeadless()
     headless.flushes = headless.refreshes = headless.alerts = 0;
     headless.lastAlertText.clear();
     headless.lastAlertCaption.clear();
+    headless.textAtAlert.clear();
     headless.noDelay = false;
     headless.fg = 7;
     headless.bg = 0;
@@ -84,4 +85,6 @@ void showAlert(const char* text, const char* caption)
     ++headless.alerts;
     headless.lastAlertText = text;
     headless.lastAlertCaption = caption;
+    headless.textAtAlert.clear();
+    for (int row = 0; row < 25; ++row) headless.textAtAlert += headlessRow(row);
 }
