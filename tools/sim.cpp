@@ -56,7 +56,7 @@ bool parseNumber(const char* text, long long lo, unsigned long long hi, long lon
     }
     if (value > hi) return false;
     out = static_cast<long long>(value);
-    return true;
+    return out >= lo;
 }
 
 Options parseOptions(int argc, char** argv)
