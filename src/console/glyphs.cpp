@@ -2,19 +2,19 @@
 #include "console/glyphs.h"
 
 const GlyphLook glyphSet[] = {
-    {0, U' ', ' '},        // blank cell
-    {1, U'\u263A', 'o'},   // body
-    {2, U'\u263B', '@'},   // soldiers
-    {4, U'\u2666', '+'},   // mine
-    {38, U'&', '&'},       // gore
-    {42, U'*', '*'},       // shrapnel
-    {157, U'\u00A5', 'Y'}, // bomb
-    {174, U'\u00AB', '<'}, // shell
-    {176, U'\u2591', ':'}, // scorch, blood, fire
-    {219, U'\u2588', '#'}, // goal line, bomber
-    {220, U'\u2584', '_'}, // bomber
-    {223, U'\u2580', '^'}, // bomber
-    {249, U'\u2219', '.'}, // bullet
+    {0, U' ', ' ', 0},           // blank cell
+    {1, U'\u263A', 'o', 0},      // body
+    {2, U'\u263B', '@', 0},      // soldiers
+    {4, U'\u2666', '+', '`'},    // mine: diamond
+    {38, U'&', '&', 0},          // gore
+    {42, U'*', '*', 0},          // shrapnel
+    {157, U'\u00A5', 'Y', 0},    // bomb
+    {174, U'\u00AB', '<', 0},    // shell
+    {176, U'\u2591', ':', 'a'},  // scorch, blood, fire: checker board
+    {219, U'\u2588', '#', '0'},  // goal line, bomber: solid block
+    {220, U'\u2584', '_', 's'},  // bomber: scan line 9, the lowest
+    {223, U'\u2580', '^', 'o'},  // bomber: scan line 1, the highest
+    {249, U'\u2219', '.', '~'},  // bullet: bullet
 };
 const int glyphSetSize = static_cast<int>(sizeof glyphSet / sizeof glyphSet[0]);
 

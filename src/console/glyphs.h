@@ -1,4 +1,4 @@
-// The glyph set: each code page 437 code the game draws, with its picture and plain stand-ins.
+// The glyph set: each code page 437 code the game draws, with its picture and its stand-ins.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@ struct GlyphLook {
     uint8_t code;
     char32_t picture;  // Unicode picture; glyph 0 is a space
     char ascii;        // stand-in where no picture can be shown
+    char lineDrawing;  // key of the closest line-drawing character (as in a terminal's acsc), 0 for none
 };
 
 // Every glyph the game draws, defined once.

@@ -1,0 +1,26 @@
+// Gives the terminal back on every way out of the game: the saved modes, the reset sequences and the
+// signal handlers for Ctrl-C, hang-ups, kills, crashes and Ctrl-Z. Plain POSIX; curses is not needed.
+#pragma once
+
+#include <cstddef>
+
+// Notes the terminal's modes and the signal dispositions as the game found them; call before curses starts.
+void guardNoteShellState();
+// Notes the terminal modes the game plays in, once they are set up.
+void guardNoteGameModes();
+// Appends a terminal capability string to buf, which holds length of size bytes, leaving out its
+// padding ("$<5>" and the like); a string that does not fit whole is left out. Returns the new length.
+size_t appendCapability(char* buf, size_t length, size_t size, const char* capability);
+// The bytes written when the terminal is given back (on a suspend or an end) and when the game takes
+// it again after a suspend.
+void guardSetSequences(const char* leave, size_t leaveLength, const char* resume, size_t resumeLength);
+// The terminal is the game's: from now on every way out gives it back.
+void guardArm();
+// The terminal was given back in the ordinary way; the saved modes are put back once more.
+void guardDisarm();
+// Gives the terminal back at once (the leave sequence, then the saved modes); async-signal-safe.
+void guardRestoreNow();
+// True, once, after the screen has to be drawn again in full (the game came back from a stop).
+bool guardTakeRepaint();
+// The terminal has gone away: give back what can be given back and end as a hang-up does.
+[[noreturn]] void guardEndAsHangUp();

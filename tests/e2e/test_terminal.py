@@ -1,0 +1,1 @@
+"""The real terminal: glyphs, colours, keys, the size notice and giving the terminal back."""

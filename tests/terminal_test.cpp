@@ -1,0 +1,291 @@
+// Unit tests of the terminal console's curses-free parts: key normalisation, looks, the guard's strings.
+#include <gtest/gtest.h>
+
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "battlefield/keys.h"
+#include "console/framebuffer.h"
+#include "console/glyphs.h"
+#include "console/keymap.h"
+#include "console/terminal_guard.h"
+#include "console/terminal_looks.h"
+
+namespace {
+
+// What the soldier is handed for a code readKey returns: its low byte through the key table.
+int characterFor(int code)
+{
+    uint8_t key = code == NoKey ? 255 : static_cast<uint8_t>(code & 0xFF);
+    translateKey(key);
+    return key;
+}
+
+int extraSequenceIndex(const char* bytes)
+{
+    for (int i = 0; i < extraSequenceCount; ++i)
+        if (std::strcmp(extraSequences[i].bytes, bytes) == 0) return i;
+    return -1;
+}
+
+}  // namespace
+
+TEST(KeyNormalisation, CursesKeysReachTheSoldierAsTheTableCharacters)
+{
+    const struct {
+        int code;
+        char becomes;
+    } cases[] = {
+        {KEY_UP, '8'},   {KEY_DOWN, '2'},  {KEY_LEFT, '4'}, {KEY_RIGHT, '6'}, {KEY_A1, '7'},
+        {KEY_A3, '9'},   {KEY_B2, '5'},    {KEY_C1, '1'},   {KEY_C3, '3'},    {KEY_ENTER, '\n'},
+        {KEY_HOME, '7'}, {KEY_PPAGE, '9'}, {KEY_END, '1'},  {KEY_NPAGE, '3'}, {KEY_BEG, '5'},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(characterFor(normaliseKey(c.code)), c.becomes) << std::hex << c.code;
+}
+
+TEST(KeyNormalisation, ExtraSequencesReachTheSoldierAsTheTableCharacters)
+{
+    const struct {
+        const char* bytes;
+        char becomes;
+    } cases[] = {
+        {"\033Op", '0'},  {"\033Oq", '1'}, {"\033Or", '2'},  {"\033Os", '3'},  {"\033Ot", '4'},
+        {"\033Ou", '5'},  {"\033Ov", '6'}, {"\033Ow", '7'},  {"\033Ox", '8'},  {"\033Oy", '9'},
+        {"\033OM", '\n'}, {"\033Oj", '*'}, {"\033Ok", '+'},  {"\033Om", '-'},  {"\033On", '.'},
+        {"\033Oo", '/'},  {"\033OE", '5'}, {"\033[E", '5'},  {"\033[G", '5'},  {"\033[1~", '7'},
+        {"\033[7~", '7'}, {"\033[H", '7'}, {"\033OH", '7'},  {"\033[4~", '1'}, {"\033[8~", '1'},
+        {"\033[F", '1'},  {"\033OF", '1'}, {"\033[5~", '9'}, {"\033[6~", '3'}, {"\033[A", '8'},
+        {"\033[B", '2'},  {"\033[C", '6'}, {"\033[D", '4'},  {"\033OA", '8'},  {"\033OB", '2'},
+        {"\033OC", '6'},  {"\033OD", '4'},
+    };
+    for (const auto& c : cases) {
+        const int index = extraSequenceIndex(c.bytes);
+        ASSERT_GE(index, 0) << "not taught to curses: " << c.bytes + 1;
+        EXPECT_EQ(characterFor(normaliseKey(ExtraKeyBase + index)), c.becomes) << c.bytes + 1;
+    }
+    // Every sequence taught is one of these, once.
+    EXPECT_EQ(extraSequenceCount, static_cast<int>(sizeof cases / sizeof cases[0]));
+    std::set<std::string> distinct;
+    for (int i = 0; i < extraSequenceCount; ++i) distinct.insert(extraSequences[i].bytes);
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(extraSequenceCount));
+}
+
+TEST(KeyNormalisation, BytesPassUnchanged)
+{
+    for (int b = 0; b <= 255; ++b) EXPECT_EQ(normaliseKey(b), b);
+    EXPECT_EQ(characterFor(normaliseKey(2)), '2');  // Ctrl-B steps like the down arrow
+    EXPECT_EQ(characterFor(normaliseKey(5)), '6');  // Ctrl-E like the right arrow
+}
+
+TEST(KeyNormalisation, KeysWithoutUseBecomeNoKey)
+{
+    const int cases[] = {
+        ERR,
+        KEY_F(1),
+        KEY_F(5),
+        KEY_F(12),
+        KEY_RESIZE,
+        KEY_DC,
+        KEY_IC,
+        KEY_BACKSPACE,
+        KEY_MOUSE,
+        KEY_BTAB,
+        KEY_MAX + 1,
+        KEY_MAX + 200,
+        ExtraKeyBase - 1,
+        ExtraKeyBase + extraSequenceCount,
+    };
+    for (int code : cases) {
+        EXPECT_EQ(normaliseKey(code), NoKey) << std::hex << code;
+        EXPECT_EQ(characterFor(normaliseKey(code)), 255) << std::hex << code;  // steps nothing
+    }
+}
+
+TEST(EscapeTail, ReadsAnAltCombinationOrAControlSequenceToItsEnd)
+{
+    // The codes after the Esc, and how many of them the sequence takes.
+    const struct {
+        std::basic_string<int> codes;
+        size_t length;
+    } cases[] = {
+        {{'d'}, 1},                                // Alt-d
+        {{'x', 'd'}, 1},                           // Alt-x, then a key of its own
+        {{'[', '1', ';', '5', 'A', 'd'}, 5},       // Ctrl-Up
+        {{'[', '1', '5', ';', '3', '~', 'x'}, 6},  // Alt-F5
+        {{'O', '2', 'P', 'd'}, 3},                 // Shift-F1, older style
+        {{'O', 'P', 'd'}, 2},                      // F1 where it is not declared
+        {{27, '[', 'A', 'd'}, 3},                  // Alt-Up as Esc and an arrow
+        {{'[', KEY_UP, 'd'}, 2},                   // curses found a key in what was left
+        {{'[', '2', 0x01, 'd'}, 3},                // a control byte ends a broken sequence
+        {{'[', '<', '0', ';', '1', '2', 'M'}, 7},  // a mouse report
+    };
+    for (const auto& c : cases) {
+        EscapeTail tail = EscapeTail::Start;
+        size_t taken = 0;
+        while (taken < c.codes.size() && tail != EscapeTail::Done)
+            tail = feedEscapeTail(tail, c.codes[taken++]);
+        EXPECT_EQ(tail, EscapeTail::Done);
+        EXPECT_EQ(taken, c.length) << "case starting with " << c.codes[0];
+    }
+}
+
+TEST(Colours, CursesConstantsAreChosenByName)
+{
+    EXPECT_EQ(cursesColour[Black], COLOR_BLACK);
+    EXPECT_EQ(cursesColour[Blue], COLOR_BLUE);
+    EXPECT_EQ(cursesColour[Green], COLOR_GREEN);
+    EXPECT_EQ(cursesColour[Cyan], COLOR_CYAN);
+    EXPECT_EQ(cursesColour[Red], COLOR_RED);
+    EXPECT_EQ(cursesColour[Magenta], COLOR_MAGENTA);
+    EXPECT_EQ(cursesColour[Brown], COLOR_YELLOW);
+    EXPECT_EQ(cursesColour[White], COLOR_WHITE);
+}
+
+TEST(Colours, BoldCellsTakeBrightPairsOnlyWhereTheTerminalHasThem)
+{
+    const struct {
+        int fg, bg;
+        bool bold, bright;
+        int pair;
+    } cases[] = {
+        {White, Black, false, true, 0},  {White, Black, true, false, 0},  {Black, Black, false, true, 56},
+        {Black, Red, false, true, 4},    {Blue, White, false, true, 15},  {Brown, Black, false, true, 48},
+        {Brown, Black, true, true, 112}, {Brown, Black, true, false, 48}, {Blue, Black, true, true, 72},
+        {White, Black, true, true, 120}, {Black, Black, true, true, 64},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cellPair(c.fg, c.bg, c.bold, c.bright), c.pair)
+            << c.fg << " on " << c.bg << " bold " << c.bold;
+    // The gunner (brown bold) and the chaser (brown) differ in their pair where bright colours exist.
+    EXPECT_NE(cellPair(Brown, Black, true, true), cellPair(Brown, Black, false, true));
+
+    std::set<int> pairs;
+    for (int fg = 0; fg < 8; ++fg)
+        for (int bg = 0; bg < 8; ++bg) pairs.insert(brightPairNumber(fg, bg));
+    EXPECT_EQ(pairs.size(), 64u);
+    EXPECT_EQ(*pairs.begin(), 64);
+    EXPECT_EQ(*pairs.rbegin(), 127);
+}
+
+TEST(Colours, BrightPairsNeedSixteenColoursAndRoomForTheirPairs)
+{
+    EXPECT_FALSE(terminalHasBrightColours(8, 64));
+    EXPECT_FALSE(terminalHasBrightColours(16, 127));
+    EXPECT_TRUE(terminalHasBrightColours(16, 128));
+    EXPECT_TRUE(terminalHasBrightColours(256, 65536));
+    EXPECT_FALSE(terminalHasBrightColours(0, 0));
+}
+
+TEST(Charset, PlainLocalesTryCUtf8AndChosenCharsetsAreKept)
+{
+    const struct {
+        const char* codeset;
+        const char* locale;
+        CharsetPlan plan;
+    } cases[] = {
+        {"UTF-8", "C.UTF-8", CharsetPlan::KeepLocale},
+        {"utf8", "en_GB.utf8", CharsetPlan::KeepLocale},
+        {"ANSI_X3.4-1968", "C", CharsetPlan::TryCUtf8},
+        {"ANSI_X3.4-1968", "POSIX", CharsetPlan::TryCUtf8},
+        {nullptr, nullptr, CharsetPlan::TryCUtf8},
+        {"ISO-8859-1", "de_DE.ISO-8859-1", CharsetPlan::LegacyCharset},
+        {"KOI8-R", "ru_RU.KOI8-R", CharsetPlan::LegacyCharset},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chooseCharset(c.codeset, c.locale), c.plan) << (c.locale ? c.locale : "(none)");
+}
+
+TEST(GlyphFallback, EveryGlyphShowsSomethingDistinctOnEveryTerminal)
+{
+    const char* xtermAcsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+    const char* linuxAcsc = "++,,--..00__``aaffgghhiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+    const struct {
+        const char* name;
+        bool unicode;  // every picture fits; otherwise only the ASCII ones do
+        const char* acsc;
+    } terminals[] = {
+        {"UTF-8", true, xtermAcsc},
+        {"ASCII, xterm line drawing", false, xtermAcsc},
+        {"ASCII, console line drawing", false, linuxAcsc},
+        {"ASCII, no line drawing", false, nullptr},
+    };
+    for (const auto& t : terminals) {
+        std::set<std::string> shown;
+        for (int i = 0; i < glyphSetSize; ++i) {
+            const GlyphLook& g = glyphSet[i];
+            const bool fits = t.unicode || g.picture < 0x80;
+            std::string form;
+            switch (chooseGlyphDraw(g, fits, t.acsc)) {
+            case GlyphDraw::Picture: form = "U+" + std::to_string(static_cast<unsigned>(g.picture)); break;
+            case GlyphDraw::LineDrawing: form = std::string("line ") + g.lineDrawing; break;
+            case GlyphDraw::Plain: form = std::string(1, g.ascii); break;
+            }
+            if (g.code == 0) {
+                EXPECT_EQ(form, "U+32") << t.name;  // the blank cell is a space
+                continue;
+            }
+            EXPECT_NE(form, " ") << t.name << ", glyph " << int(g.code);
+            EXPECT_NE(form, "?") << t.name << ", glyph " << int(g.code);
+            EXPECT_GE(form[0], 33) << t.name << ", glyph " << int(g.code);
+            EXPECT_TRUE(shown.insert(form).second)
+                << t.name << ": glyph " << int(g.code) << " looks like another";
+        }
+    }
+}
+
+TEST(GlyphFallback, LineDrawingOnlyWhereTheTerminalDeclaresIt)
+{
+    const GlyphLook* mine = nullptr;
+    const GlyphLook* block = nullptr;
+    const GlyphLook* face = nullptr;
+    for (int i = 0; i < glyphSetSize; ++i) {
+        if (glyphSet[i].code == 4) mine = &glyphSet[i];
+        if (glyphSet[i].code == 219) block = &glyphSet[i];
+        if (glyphSet[i].code == 2) face = &glyphSet[i];
+    }
+    ASSERT_TRUE(mine && block && face);
+    const char* xtermAcsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+    EXPECT_EQ(chooseGlyphDraw(*mine, true, xtermAcsc), GlyphDraw::Picture);
+    EXPECT_EQ(chooseGlyphDraw(*mine, false, xtermAcsc), GlyphDraw::LineDrawing);
+    EXPECT_EQ(chooseGlyphDraw(*block, false, xtermAcsc), GlyphDraw::Plain);  // xterm has no solid block
+    EXPECT_EQ(chooseGlyphDraw(*block, false, "00"), GlyphDraw::LineDrawing);
+    EXPECT_EQ(chooseGlyphDraw(*face, false, xtermAcsc), GlyphDraw::Plain);
+    EXPECT_EQ(chooseGlyphDraw(*mine, false, nullptr), GlyphDraw::Plain);
+
+    EXPECT_TRUE(acscHas("``aa", 'a'));
+    EXPECT_FALSE(acscHas("a`", '`'));  // '`' is what 'a' is drawn with, not a key
+    EXPECT_FALSE(acscHas("", 'a'));
+    EXPECT_FALSE(acscHas("aa", 0));
+}
+
+TEST(TerminalGuard, CapabilitiesAreCopiedWithoutPaddingAndOnlyWhole)
+{
+    const struct {
+        const char* capability;
+        size_t room;
+        const char* result;
+    } cases[] = {
+        {"\033[?1049l", 64, "\033[?1049l"},
+        {"\033[H$<5>\033[2J", 64, "\033[H\033[2J"},
+        {"$<2*/>x$<100>", 64, "x"},
+        {"a$<b", 64, "a$<b"},  // no closing mark: not padding
+        {"\033[?25h", 3, ""},  // does not fit: left out whole
+        {nullptr, 64, ""},
+        {reinterpret_cast<const char*>(-1), 64, ""},  // what curses returns for a non-string capability
+    };
+    for (const auto& c : cases) {
+        char buf[64];
+        const size_t length = appendCapability(buf, 0, c.room, c.capability);
+        EXPECT_EQ(std::string(buf, length), c.result);
+    }
+    char buf[8];
+    size_t length = appendCapability(buf, 0, sizeof buf, "abc");
+    length = appendCapability(buf, length, sizeof buf, "defgh");
+    length = appendCapability(buf, length, sizeof buf, "i");
+    EXPECT_EQ(std::string(buf, length), "abcdefgh");
+}
