@@ -49,10 +49,13 @@ void minePass()
     for (size_t i = 0; i < bf.soldiers.length(); ++i) checkMine(i);
 }
 
+// Only burning cells have anything to do; the test is burnCell's own first one, made at the same
+// moment of the pass, so fire spread by an explosion during the pass is found just the same.
 void burnPass()
 {
     for (int x = 0; x < FieldWidth; ++x)
-        for (int y = 0; y < FieldHeight; ++y) burnCell(x, y);
+        for (int y = 0; y < FieldHeight; ++y)
+            if (cellAt(x, y).fire != 0) burnCell(x, y);
 }
 
 void fragmentPass()
