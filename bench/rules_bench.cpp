@@ -1,0 +1,115 @@
+// The frame budget without a terminal: a whole frame on the headless console, drawing alone,
+// and level generation, with the heap allocations each of them makes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "alloc_count.h"
+#include "battlefield/battlefield.h"
+#include "battlefield/draw.h"
+#include "battlefield/frame.h"
+#include "battlefield/generate.h"
+#include "battlefield/levels.h"
+#include "busy_field.h"
+#include "console/headless.h"
+
+namespace {
+
+// Frames between restores of the starting state: four world ticks, so a run keeps one world
+// tick in fifteen frames, as in play, and the crowded field never burns out.
+constexpr int64_t RestoreEvery = 60;
+
+void reportRecords(benchmark::State& state)
+{
+    state.counters["soldiers"] = static_cast<double>(bf.soldiers.length());
+    state.counters["fragments"] = static_cast<double>(bf.fragments.length());
+    state.counters["airborne"] = static_cast<double>(bf.airborne.length());
+}
+
+// One whole frame: draw, show (headless: counted only), key, step, turns, launch rolls, the four
+// passes, the quit and goal tests, score, pacing (the headless clock needs no wait), tick.
+void playFrames(benchmark::State& state, const FieldSnapshot& start)
+{
+    resetHeadless();
+    restoreSnapshot(start);
+    reportRecords(state);
+    beginLevelPlay();
+    uint64_t excluded = 0;
+    int64_t sinceRestore = 0;
+    const uint64_t before = newCalls();
+    for (auto _ : state) {
+        if (runFrame() != FrameGoOn || ++sinceRestore == RestoreEvery) {
+            const uint64_t mark = newCalls();
+            state.PauseTiming();
+            restoreSnapshot(start);
+            beginLevelPlay();
+            sinceRestore = 0;
+            state.ResumeTiming();
+            excluded += newCalls() - mark;
+        }
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(newCalls() - before - excluded) / frames;
+}
+
+void BM_FrameBusyLevel5(benchmark::State& state)
+{
+    static const FieldSnapshot start = busyLevelFive();
+    playFrames(state, start);
+}
+BENCHMARK(BM_FrameBusyLevel5);
+
+void BM_FrameQuietLevel1(benchmark::State& state)
+{
+    static const FieldSnapshot start = quietLevelOne();
+    playFrames(state, start);
+}
+BENCHMARK(BM_FrameQuietLevel1);
+
+// drawBattlefield alone on the crowded field; it only reads the state, so nothing changes.
+void BM_DrawBusyLevel5(benchmark::State& state)
+{
+    static const FieldSnapshot start = busyLevelFive();
+    restoreSnapshot(start);
+    reportRecords(state);
+    const uint64_t newBefore = newCalls(), mallocBefore = mallocCalls();
+    for (auto _ : state) {
+        drawBattlefield();
+        benchmark::ClobberMemory();
+    }
+    const double draws = static_cast<double>(state.iterations());
+    state.counters["allocs_per_draw"] = static_cast<double>(newCalls() - newBefore) / draws;
+    state.counters["mallocs_per_draw"] = static_cast<double>(mallocCalls() - mallocBefore) / draws;
+}
+BENCHMARK(BM_DrawBusyLevel5);
+
+// applyLevelSettings + generateLevel of level range(0); the soldier list is emptied between
+// iterations, outside the timing. Every iteration starts where the generator left off.
+void BM_GenerateLevel(benchmark::State& state)
+{
+    const int level = static_cast<int>(state.range(0));
+    resetBattlefield();
+    bf.rngState = 12345;
+    uint64_t allocs = 0;
+    size_t soldiers = 0;
+    for (auto _ : state) {
+        bf.soldiers.clear();
+        const uint64_t mark = newCalls();
+        const auto t0 = std::chrono::steady_clock::now();
+        applyLevelSettings(level, 20000);
+        generateLevel();
+        const auto t1 = std::chrono::steady_clock::now();
+        allocs += newCalls() - mark;
+        soldiers += bf.soldiers.length();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    const double levels = static_cast<double>(state.iterations());
+    state.counters["allocs_per_level"] = static_cast<double>(allocs) / levels;
+    state.counters["soldiers"] = static_cast<double>(soldiers) / levels;
+    bf.soldiers.clear();
+}
+BENCHMARK(BM_GenerateLevel)->Arg(1)->Arg(5)->UseManualTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
