@@ -330,8 +330,9 @@ int readAfterEscape()
     while (tail != EscapeTail::Done) {
         code = wgetch(stdscr);
         if (code == ERR) break;
-        if (code == KEY_RESIZE) {
-            ungetch(KEY_RESIZE);
+        // A resize, or the Esc of the next sequence, is left for the next read.
+        if (code == KEY_RESIZE || (code == EscapeByte && tail == EscapeTail::Parameters)) {
+            ungetch(code);
             break;
         }
         tail = feedEscapeTail(tail, code);

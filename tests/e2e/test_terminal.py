@@ -1,1 +1,603 @@
-"""The real terminal: glyphs, colours, keys, the size notice and giving the terminal back."""
+"""The real terminal, through the game and the console probe in tmux: glyphs under every locale, colours,
+keys however the terminal sends them, the size notice, and the terminal given back on every way out."""
+import os
+import pty
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import GAME, Pane, shell_quote
+
+PROBE = os.environ.get("QUENDRAX_PROBE", "")
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+ANSI_OF = [0, 4, 2, 6, 1, 5, 3, 7]  # the game's colour numbers as terminal (ANSI) colour numbers
+BLUE, GREEN, BROWN, WHITE = 1, 2, 6, 7
+FACE, BLOCK, MINE = "\u263b", "\u2588", "\u2666"
+TERMS = ["xterm-256color", "screen"]
+
+
+# --- Reading the pane ---
+
+def cells(pane):
+    """The pane as rows of cells (char, fg, bg, bold, line_drawing); colours as terminal numbers or None."""
+    text = pane.screen(colours=True)
+    rows, row = [], []
+    fg = bg = None
+    bold = acs = False
+    i = 0
+    while i < len(text):
+        m = SGR.match(text, i)
+        if m:
+            codes = [int(c) for c in m.group(1).split(";") if c] or [0]
+            j = 0
+            while j < len(codes):
+                code = codes[j]
+                if code == 0:
+                    fg = bg = None
+                    bold = False
+                elif code == 1:
+                    bold = True
+                elif code == 22:
+                    bold = False
+                elif 30 <= code <= 37:
+                    fg = code - 30
+                elif 90 <= code <= 97:
+                    fg = code - 90 + 8
+                elif code in (38, 48) and j + 2 < len(codes) and codes[j + 1] == 5:
+                    if code == 38:
+                        fg = codes[j + 2]
+                    else:
+                        bg = codes[j + 2]
+                    j += 2
+                elif code == 39:
+                    fg = None
+                elif 40 <= code <= 47:
+                    bg = code - 40
+                elif 100 <= code <= 107:
+                    bg = code - 100 + 8
+                elif code == 49:
+                    bg = None
+                j += 1
+            i = m.end()
+            continue
+        ch = text[i]
+        i += 1
+        if ch == "\n":
+            rows.append(row)
+            row = []
+        elif ch == "\x0e":
+            acs = True
+        elif ch == "\x0f":
+            acs = False
+        elif ch >= " ":
+            row.append((ch, fg, bg, bold, acs))
+    rows.append(row)
+    return rows
+
+
+def in_play(lines, goal=BLOCK, rows=25):
+    """Play is on: the goal column is drawn on every row. Fire, scorch marks or a soldier may stand on
+    some of its cells, but never on most of them; a text screen leaves the column blank."""
+    if len(lines) < rows or any(len(line) < 80 or line[79] == " " for line in lines[:rows]):
+        return False
+    return sum(line[79] == goal for line in lines[:rows]) >= rows // 2
+
+
+def player(rows):
+    """(x, y) of the blue face: the player's soldier, or None once it is gone."""
+    for y, row in enumerate(rows[:25]):
+        for x, (ch, fg, _bg, bold, _acs) in enumerate(row):
+            if ch == FACE and fg == ANSI_OF[BLUE] and not bold:
+                return x, y
+    return None
+
+
+def poll(condition, timeout, what):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.02)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def tmux_flags(pane):
+    """The pane's alternate screen, cursor and keypad modes, as tmux sees them."""
+    out = pane.tmux("display-message", "-p", "-t", "game",
+                    "#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}").split()
+    return dict(zip(["alternate", "cursor", "keypad", "cursor_keys"], (int(v) for v in out)))
+
+
+def game_pids(pane_pid):
+    """The game's processes in the pane's session."""
+    exe = os.path.realpath(GAME)
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if os.path.realpath("/proc/%s/exe" % entry) != exe:
+                continue
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            if int(fields[3]) == pane_pid and fields[0] != "Z":
+                found.append(int(entry))
+        except OSError:
+            continue
+    return found
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+# --- Starting things ---
+
+def start_game(term="xterm-256color", env=None, width=80, height=25):
+    return Pane(width=width, height=height, env=env, term=term)
+
+
+def enter_play(pane, goal=BLOCK):
+    """From the title screen (whose key ends it) into the first frames of play."""
+    pane.wait_text("HIGHSCORE")
+    pane.keys("Space")
+    pane.wait_for(lambda s: in_play(s.split("\n"), goal), 5, "play")
+
+
+def shell_pane(script, width=80, height=25):
+    """A pane running script under sh, which ignores nothing the game is sent by its terminal."""
+    pane = Pane(width=width, height=height, command="sleep 3600")
+    pane.tmux("respawn-pane", "-k", "-t", "game", script)
+    return pane
+
+
+def game_command(env="LANG=C.UTF-8", term="xterm-256color"):
+    return "env -i PATH=/usr/bin:/bin %s TERM=%s %s" % (env, term, shell_quote(GAME))
+
+
+def ascii_locale_dir():
+    """A locale directory holding "ascii", an ASCII-only locale that is not C: no UTF-8 to be had."""
+    if not shutil.which("localedef"):
+        return None
+    path = tempfile.mkdtemp(prefix="quendrax-locale-")
+    subprocess.run(["localedef", "-i", "POSIX", "-f", "ANSI_X3.4-1968", os.path.join(path, "ascii")],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if not os.path.exists(os.path.join(path, "ascii", "LC_CTYPE")):
+        shutil.rmtree(path, ignore_errors=True)
+        return None
+    return path
+
+
+class Glyphs(unittest.TestCase):
+    def test_pictures_under_every_plain_or_utf8_locale(self):
+        # With no locale, or plain C or POSIX, or one the system lacks, the game draws through C.UTF-8.
+        for env in [None, {}, {"LC_ALL": "C"}, {"LC_ALL": "POSIX"}, {"LANG": "C"},
+                    {"LC_ALL": "xx_XX.UTF-8"}]:
+            with self.subTest(env=env), start_game(env=env) as pane:
+                enter_play(pane)
+                lines = pane.lines()
+                self.assertEqual(lines[player(cells(pane))[1]][0], FACE)
+                self.assertTrue(any(MINE in line for line in lines), "no mine shown")
+                self.assertFalse(any(c in line for line in lines for c in "?\ufffd"), "\n".join(lines))
+
+    def test_stand_ins_where_no_utf8_locale_can_be_had(self):
+        locales = ascii_locale_dir()
+        if not locales:
+            self.skipTest("localedef cannot make an ASCII locale here")
+        try:
+            # The goal: the solid block where the terminal has one, else '#'.
+            for term, goal in [("xterm-256color", "#"), ("screen", "0")]:
+                with self.subTest(term=term), start_game(term, {"LOCPATH": locales, "LANG": "ascii"}) as pane:
+                    enter_play(pane, goal)
+                    rows = cells(pane)
+                    shown = {(ch, acs) for row in rows for ch, _fg, _bg, _bold, acs in row}
+                    self.assertIn(("@", False), shown)  # soldiers
+                    self.assertIn(("`", True), shown)   # mines: the line-drawing diamond
+                    self.assertEqual(rows[0][79][4], goal == "0")
+                with self.subTest(term=term, probe=True), Pane(
+                        env={"LOCPATH": locales, "LANG": "ascii"}, term=term,
+                        command=shell_quote(PROBE) + " looks") as pane:
+                    pane.wait_for(lambda s: len(s.split("\n")) > 10 and "@" in s.split("\n")[10], 5, "looks")
+                    glyph_row = cells(pane)[10]
+                    forms = [(ch, acs) for ch, _fg, _bg, _bold, acs in glyph_row[2:26:2]]
+                    self.assertEqual(len(set(forms)), 12, forms)  # every glyph but the blank tells apart
+                    self.assertFalse(any(ch in " ?" or ord(ch) > 126 for ch, _acs in forms), forms)
+        finally:
+            shutil.rmtree(locales, ignore_errors=True)
+
+    def test_every_glyph_of_the_set_by_its_picture(self):
+        with Pane(command=shell_quote(PROBE) + " looks") as pane:
+            pane.wait_for(lambda s: len(s.split("\n")) > 10 and FACE in s.split("\n")[10], 5, "looks")
+            self.assertEqual(pane.lines()[10][:26].rstrip(),
+                             "  \u263a \u263b \u2666 & * \u00a5 \u00ab \u2591 \u2588 \u2584 \u2580 \u2219")
+
+
+class Colours(unittest.TestCase):
+    def test_every_colour_pair_with_bold_as_the_bright_foreground(self):
+        # The probe's rows: a face in every foreground (row) on every background, plain then bold.
+        for term, bright in [("xterm-256color", True), ("screen", False)]:
+            with self.subTest(term=term), Pane(term=term, command=shell_quote(PROBE) + " looks") as pane:
+                pane.wait_for(lambda s: len(s.split("\n")) > 10 and FACE in s.split("\n")[10], 5, "looks")
+                rows = cells(pane)
+                for fg in range(8):
+                    for bg in range(8):
+                        for bold in (False, True):
+                            ch, cfg, cbg, cbold, _acs = rows[fg][bg * 2 + int(bold)]
+                            want_fg = ANSI_OF[fg] + (8 if bold and bright else 0)
+                            self.assertEqual((ch, cfg, cbg, cbold), (FACE, want_fg, ANSI_OF[bg], bold),
+                                             "fg %d bg %d bold %s" % (fg, bg, bold))
+                # The gunner (brown bold) and the chaser (brown) never look alike.
+                self.assertNotEqual(rows[BROWN][1][1:4], rows[BROWN][0][1:4])
+
+    def test_the_field_in_its_colours(self):
+        for term, goal_fg in [("xterm-256color", 12), ("screen", 4)]:
+            with self.subTest(term=term), start_game(term) as pane:
+                enter_play(pane)
+                rows = cells(pane)
+                self.assertIsNotNone(player(rows), "no blue face")
+                goal = [rows[y][79] for y in range(25) if rows[y][79][0] == BLOCK]
+                self.assertGreater(len(goal), 12)
+                for cell in goal:
+                    self.assertEqual(cell[1:4], (goal_fg, 0, True), "the goal line's colour")
+                looks = {(ch, fg, bold) for row in rows for ch, fg, _bg, bold, _acs in row}
+                self.assertIn((FACE, ANSI_OF[GREEN], False), looks)  # wanderers
+                self.assertIn((MINE, ANSI_OF[WHITE], False), looks)
+                blanks = [c for row in rows for c in row[:79] if c[0] == " "]
+                self.assertTrue(blanks and all(c[2] == 0 for c in blanks), "a blank not on black")
+
+
+# --- Keys ---
+
+MOVES = [
+    ("KP1", -1, 1), ("KP2", 0, 1), ("KP3", 1, 1), ("KP4", -1, 0), ("KP6", 1, 0), ("KP7", -1, -1),
+    ("KP8", 0, -1), ("KP9", 1, -1), ("Up", 0, -1), ("Down", 0, 1), ("Left", -1, 0), ("Right", 1, 0),
+    ("Home", -1, -1), ("End", -1, 1), ("PPage", 1, -1), ("NPage", 1, 1), ("q", -1, -1), ("w", 0, -1),
+    ("e", 1, -1), ("a", -1, 0), ("d", 1, 0), ("z", -1, 1), ("x", 0, 1), ("c", 1, 1),
+]
+LETTER_STEPS = [("q", -1, -1), ("w", 0, -1), ("e", 1, -1), ("a", -1, 0), ("d", 1, 0), ("z", -1, 1),
+                ("x", 0, 1), ("c", 1, 1)]
+
+
+class PlayerGone(Exception):
+    pass
+
+
+def free(rows, x, y):
+    """A cell the player can step onto safely, well away from the goal."""
+    return 0 <= x <= 60 and 0 <= y <= 24 and x < len(rows[y]) and rows[y][x][0] == " "
+
+
+def try_step(test, pane, key, dx, dy):
+    """Presses key; True once the player stands one step (dx, dy) on, False if a soldier blocked it."""
+    start = player(cells(pane))
+    if start is None:
+        raise PlayerGone()
+    target = (start[0] + dx, start[1] + dy)
+    pane.keys(key)
+    deadline = time.time() + 1.0
+    while time.time() < deadline:
+        rows = cells(pane)
+        test.assertTrue(in_play([''.join(c[0] for c in r) for r in rows]), "%s ended the level" % key)
+        now = player(rows)
+        if now is None:
+            raise PlayerGone()
+        if now == target:
+            return True
+        test.assertIn(now, (start, target), "%s moved the player the wrong way" % key)
+        time.sleep(0.02)
+    if cells(pane)[target[1]][target[0]][0] == FACE:
+        return False
+    test.fail("%s did not move the player from %s" % (key, start))
+
+
+def step_every_key(test, term):
+    """Each key of MOVES steps the player its way; the player is first moved to room for the step."""
+    todo = list(MOVES)
+    for _restart in range(4):
+        with start_game(term) as pane:
+            enter_play(pane)
+            try:
+                while todo:
+                    key, dx, dy = todo[0]
+                    for _attempt in range(12):
+                        rows = cells(pane)
+                        x, y = player(rows) or (None, None)
+                        if x is None:
+                            raise PlayerGone()
+                        if free(rows, x + dx, y + dy):
+                            if try_step(test, pane, key, dx, dy):
+                                break
+                            continue
+                        # No room: one letter step towards the open middle of the field.
+                        steps = [s for s in LETTER_STEPS if free(rows, x + s[1], y + s[2])]
+                        test.assertTrue(steps, "the player is boxed in")
+                        k, sx, sy = min(steps, key=lambda s: abs(x + s[1] - 20) + abs(y + s[2] - 12))
+                        try_step(test, pane, k, sx, sy)
+                    else:
+                        test.fail("no room found to try " + key)
+                    todo.pop(0)
+                return
+            except PlayerGone:
+                continue  # a mine or a blast: play again from the next start
+    test.fail("the player kept dying before every key was tried")
+
+
+class Keys(unittest.TestCase):
+    def test_every_step_key_moves_the_player_its_way(self):
+        for term in TERMS:
+            with self.subTest(term=term):
+                step_every_key(self, term)
+
+    def probe_codes(self, term, mode, sends):
+        """Sends each (tmux keys or raw bytes) to the probe; returns the codes it read, in order."""
+        with Pane(term=term, command=shell_quote(PROBE) + " " + mode) as pane:
+            pane.wait_text("ready")
+            count = 0
+            codes = []
+            for send, expected in sends:
+                if isinstance(send, bytes):
+                    pane.tmux("send-keys", "-t", "game", "-H", *["%02x" % b for b in send])
+                else:
+                    pane.keys(send)
+                if expected is None:
+                    continue
+                count += 1
+                line = pane.wait_text("key %d:" % count, 3).split("\n")[0]
+                codes.append((send, line.split(": ")[1], expected))
+            return codes
+
+    def test_keys_arrive_in_the_table_numbering_however_they_are_sent(self):
+        # (what is sent, the code readKey returns); None: no key at all, so the next one counts.
+        sends = [
+            ("KP0", "0x1fa"), ("KP1", "0x1c7"), ("KP2", "0x1c8"), ("KP3", "0x1c9"), ("KP4", "0x1c4"),
+            ("KP5", "0x1c5"), ("KP6", "0x1c6"), ("KP7", "0x1c1"), ("KP8", "0x1c2"), ("KP9", "0x1c3"),
+            ("KPEnter", "0x1cb"), ("KP*", "0x1cf"), ("KP+", "0x1d1"), ("KP-", "0x1d0"), ("KP.", "0x1ce"),
+            ("KP/", "0x1ca"), ("Up", "0x103"), ("Down", "0x102"), ("Left", "0x104"), ("Right", "0x105"),
+            ("Home", "0x1c1"), ("End", "0x1c7"), ("PPage", "0x1c3"), ("NPage", "0x1c9"),
+            (b"\x1b[1~", "0x1c1"), (b"\x1b[7~", "0x1c1"), (b"\x1b[H", "0x1c1"), (b"\x1bOH", "0x1c1"),
+            (b"\x1b[4~", "0x1c7"), (b"\x1b[8~", "0x1c7"), (b"\x1b[F", "0x1c7"), (b"\x1bOF", "0x1c7"),
+            (b"\x1bOE", "0x1c5"), (b"\x1b[E", "0x1c5"), (b"\x1b[G", "0x1c5"), (b"\x1b[A", "0x103"),
+            (b"\x1bOB", "0x102"), ("7", "0x37"), ("C-b", "0x2"), ("C-e", "0x5"), ("C-s", "0x13"),
+            # Keys without use: nothing, and never an Esc followed by letters.
+            ("M-d", None), ("M-x", None), ("F1", None), ("F5", None), ("F12", None), ("C-Up", None),
+            ("M-Left", None), (b"\x1b[1;5A", None), (b"\x1b[15;3~", None), (b"\x1bO2P", None),
+            ("IC", None), ("DC", None), ("w", "0x77"),
+            ("Escape", "0x1b"), ("d", "0x64"),
+        ]
+        for term in TERMS:
+            for mode in ("keys", "keys-nodelay"):
+                with self.subTest(term=term, mode=mode):
+                    for send, got, expected in self.probe_codes(term, mode, sends):
+                        self.assertEqual(got, expected, "%r under %s" % (send, term))
+
+    def test_a_resize_does_not_end_a_waiting_text_screen(self):
+        with Pane(command=shell_quote(PROBE) + " keys") as pane:
+            pane.wait_text("ready")
+            pane.tmux("resize-window", "-t", "game", "-x", "100", "-y", "30")
+            pane.tmux("resize-window", "-t", "game", "-x", "80", "-y", "25")
+            pane.keys("x")
+            self.assertTrue(pane.wait_text("key 1:").startswith("key 1: 0x78"))
+
+    def test_escape_ends_the_level_at_once(self):
+        with start_game() as pane:
+            enter_play(pane)
+            pane.keys("Escape")
+            # No further key is needed: the game-over screen follows within frames.
+            pane.wait_for(lambda s: not in_play(s.split("\n")), 2, "the level to end")
+            pane.wait_text("GAME OVER")
+            pane.keys("Space")
+            self.assertEqual(pane.exit_status(), 0)
+
+    def test_alt_and_function_keys_do_nothing_in_play(self):
+        with start_game() as pane:
+            enter_play(pane)
+            before = player(cells(pane))
+            for key in ["M-d", "M-x", "M-w", "M-[", "F1", "F5", "F12", "C-Up", "S-F3", "M-Escape"]:
+                pane.keys(key)
+            time.sleep(0.3)
+            self.assertTrue(in_play(pane.lines()), "the level ended")
+            self.assertEqual(player(cells(pane)), before)
+
+    def test_ctrl_s_does_not_freeze_the_picture(self):
+        # With flow control on, Ctrl-S would hold all output back: the step would never show.
+        for _restart in range(3):
+            with start_game() as pane:
+                enter_play(pane)
+                pane.keys("C-s")
+                try:
+                    for _ in range(3):
+                        rows = cells(pane)
+                        x, y = player(rows) or (0, 0)
+                        step = next((s for s in LETTER_STEPS if free(rows, x + s[1], y + s[2])), None)
+                        if step and try_step(self, pane, *step):
+                            return
+                except PlayerGone:
+                    continue
+        self.fail("the player could not be moved after Ctrl-S")
+
+
+class SizeNotice(unittest.TestCase):
+    def test_a_small_terminal_gets_the_notice_until_it_is_enlarged(self):
+        for width, height in [(80, 24), (40, 15)]:
+            with self.subTest(size=(width, height)), start_game(width=width, height=height) as pane:
+                text = pane.wait_text("this terminal has %d x %d" % (width, height))
+                self.assertIn("80 x 25", text)
+                pane.tmux("resize-window", "-t", "game", "-x", "80", "-y", "25")
+                enter_play(pane)
+
+    def test_a_key_plays_on_the_clipped_screen(self):
+        with start_game(height=24) as pane:
+            pane.wait_text("80 x 24")
+            pane.keys("Space")
+            pane.wait_text("HIGHSCORE")
+            pane.keys("Space")
+            pane.wait_for(lambda s: in_play(s.split("\n"), rows=24), 5, "play")
+
+    def test_a_resize_during_play_holds_it_and_then_shows_the_whole_picture(self):
+        with start_game() as pane:
+            enter_play(pane)
+            pane.tmux("resize-window", "-t", "game", "-x", "70", "-y", "20")
+            pane.wait_text("this terminal has 70 x 20")
+            pane.tmux("resize-window", "-t", "game", "-x", "80", "-y", "25")
+            pane.wait_for(lambda s: in_play(s.split("\n")) and "terminal" not in s, 3, "play")
+            self.assertIsNotNone(player(cells(pane)))
+
+    def test_a_text_screen_comes_back_after_the_notice(self):
+        with start_game() as pane:
+            pane.wait_text("HIGHSCORE")
+            pane.tmux("resize-window", "-t", "game", "-x", "50", "-y", "20")
+            pane.wait_text("50 x 20")
+            pane.tmux("resize-window", "-t", "game", "-x", "80", "-y", "25")
+            text = pane.wait_text("HIGHSCORE")
+            self.assertNotIn("terminal", text)
+            self.assertIn("QUENDRAX", text)
+
+
+# --- Giving the terminal back ---
+
+def sane_modes(test, stty_text, how):
+    words = stty_text.replace(";", " ").split()
+    for mode in ["echo", "icanon", "ixon", "isig", "icrnl", "opost"]:
+        test.assertIn(mode, words, "%s: %s is off after the game" % (how, mode))
+
+
+class GivingBack(unittest.TestCase):
+    def run_and_end(self, how, end, status_ok):
+        with tempfile.TemporaryDirectory() as cwd:
+            script = ("trap : INT QUIT; ulimit -c 0; cd %s; %s; echo $? > status; stty -a > stty.txt; "
+                      "sleep 3600" % (shell_quote(cwd), game_command()))
+            with shell_pane(script) as pane:
+                enter_play(pane)
+                end(pane)
+                status = int(poll(lambda: os.path.exists(os.path.join(cwd, "stty.txt")) and
+                                  read(os.path.join(cwd, "status")).strip(), 5, how + " to end"))
+                self.assertTrue(status_ok(status), "%s: status %d" % (how, status))
+                time.sleep(0.05)
+                with open(os.path.join(cwd, "stty.txt")) as f:
+                    sane_modes(self, f.read(), how)
+                self.assertEqual(tmux_flags(pane), {"alternate": 0, "cursor": 1, "keypad": 0, "cursor_keys": 0},
+                                 how)
+                self.assertFalse(game_pids(pane.pane_pid()), how)
+
+    def test_the_terminal_is_sane_again_after_every_way_out(self):
+        def esc_then_key(pane):
+            pane.keys("Escape")
+            pane.wait_text("GAME OVER")
+            pane.keys("Space")
+
+        def kill_with(sig):
+            def send(pane):
+                for pid in game_pids(pane.pane_pid()):
+                    os.kill(pid, sig)
+            return send
+
+        cases = [
+            ("a normal end", esc_then_key, lambda s: s == 0),
+            ("Ctrl-C", lambda pane: pane.keys("C-c"), lambda s: s == 128 + signal.SIGINT),
+            ("the quit key", lambda pane: pane.keys("C-\\"), lambda s: s == 128 + signal.SIGQUIT),
+            ("SIGTERM", kill_with(signal.SIGTERM), lambda s: s == 128 + signal.SIGTERM),
+            ("SIGHUP", kill_with(signal.SIGHUP), lambda s: s == 128 + signal.SIGHUP),
+            # A sanitizer's own report on a crash may end the game with its own status instead.
+            ("SIGSEGV", kill_with(signal.SIGSEGV), lambda s: s != 0),
+            ("SIGABRT", kill_with(signal.SIGABRT), lambda s: s != 0),
+        ]
+        for how, end, status_ok in cases:
+            with self.subTest(how=how):
+                self.run_and_end(how, end, status_ok)
+
+    def test_closing_the_terminal_leaves_no_game_behind(self):
+        # Also where hang-ups are ignored (as under nohup): the game sees its terminal gone and ends.
+        cases = [("in play", "", True), ("at the title", "", False),
+                 ("in play, hang-ups ignored", "trap '' HUP; ", True),
+                 ("at the title, hang-ups ignored", "trap '' HUP; ", False)]
+        for how, prefix, play in cases:
+            with self.subTest(how=how):
+                pane = shell_pane(prefix + game_command())
+                sid = None
+                try:
+                    if play:
+                        enter_play(pane)
+                    else:
+                        pane.wait_text("HIGHSCORE")
+                    sid = pane.pane_pid()
+                    self.assertTrue(game_pids(sid))
+                    pane.tmux("kill-pane", "-t", "game", check=False)
+                    poll(lambda: not game_pids(sid), 3, "the game to end")
+                finally:
+                    pane.close()
+                    for pid in game_pids(sid) if sid else []:
+                        os.kill(pid, signal.SIGKILL)
+
+    def test_ctrl_z_gives_the_terminal_back_and_fg_redraws_the_game(self):
+        with tempfile.TemporaryDirectory() as cwd:
+            shell = ("cd %s; env -i PATH=/usr/bin:/bin LANG=C.UTF-8 TERM=xterm-256color PS1='$ ' "
+                     "bash --norc --noprofile -i" % shell_quote(cwd))
+            with shell_pane(shell) as pane:
+                pane.wait_text("$")
+                pane.literal(shell_quote(GAME))
+                pane.keys("Enter")
+                enter_play(pane)
+                pane.keys("C-z")
+                pane.wait_text("Stopped")
+                self.assertEqual(tmux_flags(pane)["alternate"], 0)
+                self.assertEqual(tmux_flags(pane)["cursor"], 1)
+                pane.literal("stty -a > stty.txt; fg")
+                pane.keys("Enter")
+                pane.wait_for(lambda s: in_play(s.split("\n")), 5, "the game to come back")
+                self.assertEqual(tmux_flags(pane)["alternate"], 1)
+                rows = cells(pane)
+                self.assertIsNotNone(player(rows))
+                blanks = [c for row in rows for c in row[:79] if c[0] == " "]
+                self.assertTrue(all(c[2] == 0 for c in blanks), "a blank not on black after coming back")
+                with open(os.path.join(cwd, "stty.txt")) as f:
+                    sane_modes(self, f.read(), "Ctrl-Z")
+                pane.keys("Escape")
+                pane.wait_text("GAME OVER")
+                pane.keys("Space")
+                pane.wait_for(lambda s: not in_play(s.split("\n")) and "$" in s, 5, "the shell")
+
+
+class NoTerminal(unittest.TestCase):
+    def refuse(self, env, stdin_tty, stdout_tty):
+        """Runs the game without a usable terminal; returns (status, stderr) and checks nothing was made."""
+        with tempfile.TemporaryDirectory() as cwd:
+            master, slave = pty.openpty()
+            try:
+                stdin = slave if stdin_tty else subprocess.DEVNULL
+                stdout = slave if stdout_tty else subprocess.PIPE
+                run = subprocess.run([GAME], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, env=env,
+                                     cwd=cwd, timeout=5)
+            finally:
+                os.close(slave)
+                os.close(master)
+            self.assertEqual(os.listdir(cwd), [], "the game left files")
+            return run.returncode, run.stderr.decode()
+
+    def test_no_terminal_or_no_terminal_type_is_one_clear_line_and_status_1(self):
+        path = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
+        cases = [
+            ("input from /dev/null, output to a pipe", dict(path, TERM="xterm"), False, False, "terminal"),
+            ("output to a pipe", dict(path, TERM="xterm"), True, False, "terminal"),
+            ("input from /dev/null", dict(path, TERM="xterm"), False, True, "terminal"),
+            ("TERM unset", path, True, True, "TERM"),
+            ("TERM empty", dict(path, TERM=""), True, True, "TERM"),
+            ("an unknown TERM", dict(path, TERM="no-such-terminal"), True, True, "no-such-terminal"),
+            ("a terminal that cannot place the cursor", dict(path, TERM="dumb"), True, True, "dumb"),
+        ]
+        for how, env, stdin_tty, stdout_tty, named in cases:
+            with self.subTest(how=how):
+                status, err = self.refuse(env, stdin_tty, stdout_tty)
+                self.assertEqual(status, 1)
+                self.assertEqual(len(err.strip().split("\n")), 1, err)
+                self.assertIn(named, err)
+                self.assertTrue(err.startswith("quendrax: "), err)
+
+
+if __name__ == "__main__":
+    unittest.main()
