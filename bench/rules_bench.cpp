@@ -72,14 +72,17 @@ void BM_DrawBusyLevel5(benchmark::State& state)
     static const FieldSnapshot start = busyLevelFive();
     restoreSnapshot(start);
     reportRecords(state);
-    const uint64_t newBefore = newCalls(), mallocBefore = mallocCalls();
     for (auto _ : state) {
         drawBattlefield();
         benchmark::ClobberMemory();
     }
-    const double draws = static_cast<double>(state.iterations());
-    state.counters["allocs_per_draw"] = static_cast<double>(newCalls() - newBefore) / draws;
-    state.counters["mallocs_per_draw"] = static_cast<double>(mallocCalls() - mallocBefore) / draws;
+    // Counted over draws of their own, so that nothing the benchmark library does is counted.
+    constexpr int CountedDraws = 1000;
+    const uint64_t newBefore = newCalls(), mallocBefore = mallocCalls();
+    for (int i = 0; i < CountedDraws; ++i) drawBattlefield();
+    const uint64_t news = newCalls() - newBefore, mallocs = mallocCalls() - mallocBefore;
+    state.counters["allocs_per_draw"] = static_cast<double>(news) / CountedDraws;
+    state.counters["mallocs_per_draw"] = static_cast<double>(mallocs) / CountedDraws;
 }
 BENCHMARK(BM_DrawBusyLevel5);
 

@@ -145,11 +145,14 @@ struct CallCounts {
     uint64_t writes = terminalWrites.load();
 };
 
+// Every count is read before the first counter is set, as setting one allocates.
 void reportCalls(benchmark::State& state, const CallCounts& before)
 {
     const double frames = static_cast<double>(state.iterations());
-    state.counters["mallocs_per_frame"] = static_cast<double>(mallocCalls() - before.mallocs) / frames;
-    state.counters["writes_per_frame"] = static_cast<double>(terminalWrites.load() - before.writes) / frames;
+    const uint64_t mallocs = mallocCalls() - before.mallocs;
+    const uint64_t writes = terminalWrites.load() - before.writes;
+    state.counters["mallocs_per_frame"] = static_cast<double>(mallocs) / frames;
+    state.counters["writes_per_frame"] = static_cast<double>(writes) / frames;
 }
 
 // flushFrame with the same frame on the screen already: nothing needs sending.
@@ -235,11 +238,16 @@ void playFrames(benchmark::State& state, const FieldSnapshot& start)
             mallocsExcluded += mallocCalls() - mallocs;
         }
     }
+    // Every count is read before the first counter is set, as setting one allocates.
     const double frames = static_cast<double>(state.iterations());
-    reportCalls(state, before);
-    state.counters["mallocs_per_frame"] -= static_cast<double>(mallocsExcluded) / frames;
-    state.counters["allocs_per_frame"] = static_cast<double>(newCalls() - newsBefore - newsExcluded) / frames;
-    state.counters["bytes_per_frame"] = static_cast<double>(settledBytes() - bytesBefore) / frames;
+    const uint64_t news = newCalls() - newsBefore - newsExcluded;
+    const uint64_t mallocs = mallocCalls() - before.mallocs - mallocsExcluded;
+    const uint64_t writes = terminalWrites.load() - before.writes;
+    const uint64_t bytes = settledBytes() - bytesBefore;
+    state.counters["allocs_per_frame"] = static_cast<double>(news) / frames;
+    state.counters["mallocs_per_frame"] = static_cast<double>(mallocs) / frames;
+    state.counters["writes_per_frame"] = static_cast<double>(writes) / frames;
+    state.counters["bytes_per_frame"] = static_cast<double>(bytes) / frames;
 }
 
 void BM_FrameOnTerminalBusyLevel5(benchmark::State& state) { playFrames(state, busyStart()); }
