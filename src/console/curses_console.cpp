@@ -40,17 +40,19 @@ struct TextCell {
 
 struct CursesConsole {
     bool open;
-    bool noDelay;          // the game's no-delay mode; curses itself never blocks, waiting is done here
-    bool utf8;             // the character set is UTF-8
-    bool brightColours;    // bold cells take the bright pairs
-    bool showingText;      // what the screen holds: a text screen (true) or a frame of play
-    bool repaintNext;      // the next refresh sends every cell again
-    bool resyncNext;       // the terminal's attributes were reset behind curses' back
-    bool noticeDismissed;  // the player chose to play on a screen too small
-    int emptyReads;        // readable input that gave no key, in a row
+    bool noDelay;           // the game's no-delay mode; curses itself never blocks, waiting is done here
+    bool utf8;              // the character set is UTF-8
+    bool brightColours;     // bold cells take the bright pairs
+    bool showingText;       // what the screen holds: a text screen (true) or a frame of play
+    bool repaintNext;       // the next refresh sends every cell again
+    bool resyncNext;        // the terminal's attributes were reset behind curses' back
+    bool noticeDismissed;   // the player chose to play on a screen too small
+    bool windowHoldsFrame;  // the window holds the looks of shownFrame, cell for cell
+    int emptyReads;         // readable input that gave no key, in a row
     int fg, bg;
     bool bold;
     TextCell text[ScreenRows][ScreenColumns];
+    ScreenCell shownFrame[FieldCells];  // the frame last copied to the window
     uint8_t glyphIndex[256];
     cchar_t looks[MaxGlyphs * LooksPerGlyph];
 };
@@ -257,22 +259,36 @@ void refreshNow()
     wrefresh(stdscr);
 }
 
+bool sameCell(const ScreenCell& a, const ScreenCell& b)
+{
+    return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold;
+}
+
+// Copies the frame buffer to the window in storage order, each cell positioned. Where the window still
+// holds the last frame, a cell that has not changed since is already there and is passed over: curses
+// would find nothing to send for it, and the pass costs a comparison instead of a character added.
 void drawFrameCells()
 {
     // Each look carries its own colour and bold; the window's own attributes must add nothing.
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    const bool onlyChanges = con.windowHoldsFrame;
     for (int x = 0; x < ScreenColumns; ++x)
         for (int y = 0; y < ScreenRows; ++y) {
             const ScreenCell& c = frameCell(x, y);
+            ScreenCell& shown = con.shownFrame[x * FieldHeight + y];
+            if (onlyChanges && sameCell(c, shown)) continue;
+            shown = c;
             const int index = con.glyphIndex[c.glyph] * LooksPerGlyph + ((c.fg & 7) * 8 + (c.bg & 7)) * 2 +
                               (c.bold ? 1 : 0);
             mvwadd_wch(stdscr, y, x, &con.looks[index]);
         }
+    con.windowHoldsFrame = true;
     wattrset(stdscr, colourAttr(con.fg, con.bg, con.bold));
 }
 
 void drawTextCells()
 {
+    con.windowHoldsFrame = false;
     wmove(stdscr, 0, 0);
     wclrtobot(stdscr);
     for (int row = 0; row < ScreenRows; ++row)
@@ -290,8 +306,10 @@ void redrawShown()
 {
     if (con.showingText)
         drawTextCells();
-    else
+    else {
+        con.windowHoldsFrame = false;
         drawFrameCells();
+    }
     con.repaintNext = true;
     refreshNow();
 }
@@ -356,7 +374,10 @@ KeyRead readOnce()
         return {NoKey, false, false};
     }
     con.emptyReads = 0;
-    if (code == KEY_RESIZE) return {NoKey, true, true};
+    if (code == KEY_RESIZE) {
+        con.windowHoldsFrame = false;  // curses has resized the window, and cleared parts of it
+        return {NoKey, true, true};
+    }
     if (code == EscapeByte) return {readAfterEscape(), true, false};
     return {normaliseKey(code), true, false};
 }
@@ -368,6 +389,7 @@ void drawSizeNotice()
     std::snprintf(sizes[1], sizeof sizes[1], "this terminal has %d x %d.", COLS, LINES);
     const char* notice[4] = {sizes[0], sizes[1], "Enlarge it, or press a key",
                              "to play on a clipped screen."};
+    con.windowHoldsFrame = false;
     werase(stdscr);
     const int top = LINES > 4 ? (LINES - 4) / 2 : 0;
     for (int i = 0; i < 4; ++i) {
@@ -450,6 +472,7 @@ bool openConsole()
     con.open = true;
     con.noDelay = false;
     con.showingText = true;
+    con.windowHoldsFrame = false;
     con.fg = 7;
     con.bg = 0;
     con.bold = false;
@@ -469,6 +492,7 @@ void closeConsole()
 void clearScreen()
 {
     con.showingText = true;
+    con.windowHoldsFrame = false;
     std::memset(con.text, 0, sizeof con.text);
     wmove(stdscr, 0, 0);
     wclrtobot(stdscr);
@@ -497,6 +521,7 @@ void putText(int row, int column, const char* text)
     // Clipped to the terminal's width, so a narrow terminal does not wrap the line.
     const int visible = COLS - column < length ? COLS - column : length;
     if (visible > 0) mvwaddnstr(stdscr, row, column, text, visible);
+    con.windowHoldsFrame = false;
 }
 
 void refreshScreen() { refreshNow(); }
