@@ -45,7 +45,6 @@ struct CursesConsole {
     bool brightColours;     // bold cells take the bright pairs
     bool showingText;       // what the screen holds: a text screen (true) or a frame of play
     bool repaintNext;       // the next refresh sends every cell again
-    bool resyncNext;        // the terminal's attributes were reset behind curses' back
     bool noticeDismissed;   // the player chose to play on a screen too small
     bool windowHoldsFrame;  // the window holds the looks of shownFrame, cell for cell
     int emptyReads;         // readable input that gave no key, in a row
@@ -245,13 +244,9 @@ bool tooSmall() { return COLS < ScreenColumns || LINES < ScreenRows; }
 
 void refreshNow()
 {
-    if (guardTakeRepaint()) con.repaintNext = con.resyncNext = true;
-    if (con.resyncNext) {
-        // Step curses through two other attributes so that it sends a complete set again.
-        vid_attr(A_BOLD, 1, nullptr);
-        vid_attr(A_NORMAL, 0, nullptr);
-        con.resyncNext = false;
-    }
+    // After a stop the terminal was given back and taken again: a full repaint clears it and sends every
+    // cell with its colours, whatever state it was left in.
+    if (guardTakeRepaint()) con.repaintNext = true;
     if (con.repaintNext) {
         clearok(curscr, TRUE);
         con.repaintNext = false;
@@ -410,7 +405,6 @@ void showSizeNotice()
     drawSizeNotice();
     for (;;) {
         if (guardTakeRepaint()) {
-            con.resyncNext = true;
             drawSizeNotice();
         }
         const KeyRead r = readOnce();
@@ -529,10 +523,7 @@ void refreshScreen() { refreshNow(); }
 int readKey()
 {
     for (;;) {
-        if (!con.noDelay && guardTakeRepaint()) {
-            con.resyncNext = true;
-            redrawShown();
-        }
+        if (!con.noDelay && guardTakeRepaint()) redrawShown();
         const KeyRead r = readOnce();
         if (r.resized) noteResize();
         if (r.key != NoKey || con.noDelay) return r.key;

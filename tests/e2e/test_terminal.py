@@ -557,21 +557,35 @@ class GivingBack(unittest.TestCase):
                 pane.wait_text("$")
                 pane.literal(shell_quote(GAME))
                 pane.keys("Enter")
-                enter_play(pane)
-                pane.keys("C-z")
-                pane.wait_text("Stopped")
-                self.assertEqual(tmux_flags(pane)["alternate"], 0)
-                self.assertEqual(tmux_flags(pane)["cursor"], 1)
-                pane.literal("stty -a > stty.txt; fg")
-                pane.keys("Enter")
-                pane.wait_for(lambda s: in_play(s.split("\n")), 5, "the game to come back")
-                self.assertEqual(tmux_flags(pane)["alternate"], 1)
-                rows = cells(pane)
+                pane.wait_text("HIGHSCORE")
+
+                def suspend_and_resume(times, back):
+                    pane.keys("C-z")
+                    pane.wait_for(lambda s: s.count("Stopped") >= times, 5, "the game to stop")
+                    self.assertEqual(tmux_flags(pane)["alternate"], 0)
+                    self.assertEqual(tmux_flags(pane)["cursor"], 1)
+                    pane.literal("stty -a > stty.txt; fg")
+                    pane.keys("Enter")
+                    pane.wait_for(back, 5, "the game to come back")
+                    self.assertEqual(tmux_flags(pane)["alternate"], 1)
+                    with open(os.path.join(cwd, "stty.txt")) as f:
+                        sane_modes(self, f.read(), "Ctrl-Z")
+                    return cells(pane)
+
+                # Curses is told nothing of the suspend: the colours it takes as set must really be, so
+                # the blanks of a text screen and the white mines of a frame show as they did.
+                rows = suspend_and_resume(1, lambda s: "HIGHSCORE" in s and "Stopped" not in s)
+                blanks = [c for row in rows[1:] for c in row if c[0] == " "]
+                self.assertTrue(blanks and all(c[2] == 0 for c in blanks), "a text screen blank not on black")
+                pane.keys("Space")
+                pane.wait_for(lambda s: in_play(s.split("\n")), 5, "play")
+                rows = suspend_and_resume(2, lambda s: in_play(s.split("\n")))
                 self.assertTrue(any(c[0] == FACE for row in rows for c in row))
                 blanks = [c for row in rows for c in row[:79] if c[0] == " "]
                 self.assertTrue(all(c[2] == 0 for c in blanks), "a blank not on black after coming back")
-                with open(os.path.join(cwd, "stty.txt")) as f:
-                    sane_modes(self, f.read(), "Ctrl-Z")
+                mines = [c for row in rows for c in row if c[0] == MINE]
+                self.assertTrue(mines and all(c[1:3] == (ANSI_OF[WHITE], 0) for c in mines),
+                                "a mine not white on black after coming back")
                 pane.keys("Escape")
                 pane.wait_text("GAME OVER")
                 pane.keys("Space")
