@@ -379,11 +379,22 @@ KeyRead readOnce()
 
 void drawSizeNotice()
 {
+    // The wide form where it fits; on a very narrow terminal the sizes come first, in short lines.
     char sizes[2][48];
-    std::snprintf(sizes[0], sizeof sizes[0], "QUENDRAX needs %d x %d cells;", ScreenColumns, ScreenRows);
-    std::snprintf(sizes[1], sizeof sizes[1], "this terminal has %d x %d.", COLS, LINES);
-    const char* notice[4] = {sizes[0], sizes[1], "Enlarge it, or press a key",
-                             "to play on a clipped screen."};
+    const char* notice[4];
+    if (COLS >= 29) {
+        std::snprintf(sizes[0], sizeof sizes[0], "QUENDRAX needs %d x %d cells;", ScreenColumns, ScreenRows);
+        std::snprintf(sizes[1], sizeof sizes[1], "this terminal has %d x %d.", COLS, LINES);
+        notice[2] = "Enlarge it, or press a key";
+        notice[3] = "to play on a clipped screen.";
+    } else {
+        std::snprintf(sizes[0], sizeof sizes[0], "needs %dx%d", ScreenColumns, ScreenRows);
+        std::snprintf(sizes[1], sizeof sizes[1], "has %dx%d", COLS, LINES);
+        notice[2] = "enlarge or";
+        notice[3] = "press a key";
+    }
+    notice[0] = sizes[0];
+    notice[1] = sizes[1];
     con.windowHoldsFrame = false;
     werase(stdscr);
     const int top = LINES > 4 ? (LINES - 4) / 2 : 0;
