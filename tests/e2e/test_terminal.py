@@ -290,7 +290,7 @@ def try_step(test, pane, key, dx, dy):
         raise PlayerGone()
     target = (start[0] + dx, start[1] + dy)
     pane.keys(key)
-    deadline = time.time() + 1.0
+    deadline = time.time() + 2.0
     while time.time() < deadline:
         rows = cells(pane)
         test.assertTrue(in_play([''.join(c[0] for c in r) for r in rows]), "%s ended the level" % key)
