@@ -36,6 +36,8 @@ def styled_rows(pane):
                     bold = False
                 elif 30 <= code <= 37:
                     fg = code - 30
+                elif 90 <= code <= 97:  # bold shown as the bright colour
+                    fg = code - 90
                 elif code == 39:
                     fg = None
             i = m.end()
