@@ -31,6 +31,7 @@ constexpr int LooksPerGlyph = 8 * 8 * 2;  // fg, bg, bold
 constexpr int EscapeDelayMs = 25;         // how long a lone Esc waits to be told from a sequence
 constexpr int EscapeRestMs = 25;          // how long the rest of a started sequence may take
 constexpr int EmptyReadsForHangUp = 3;
+constexpr int HangUpCheckEvery = 8;  // empty reads between two looks for a hang-up
 
 // One cell of the text screen as putText left it, kept to show it again after a resize.
 struct TextCell {
@@ -48,6 +49,7 @@ struct CursesConsole {
     bool noticeDismissed;   // the player chose to play on a screen too small
     bool windowHoldsFrame;  // the window holds the looks of shownFrame, cell for cell
     int emptyReads;         // readable input that gave no key, in a row
+    int readsSinceHangUpCheck;
     int fg, bg;
     bool bold;
     TextCell text[ScreenRows][ScreenColumns];
@@ -262,8 +264,10 @@ bool sameCell(const ScreenCell& a, const ScreenCell& b)
 // Copies the frame buffer to the window in storage order, each cell positioned. Where the window still
 // holds the last frame, a cell that has not changed since is already there and is passed over: curses
 // would find nothing to send for it, and the pass costs a comparison instead of a character added.
-void drawFrameCells()
+// Returns how many cells were handed to curses.
+int drawFrameCells()
 {
+    int handed = 0;
     // Each look carries its own colour and bold; the window's own attributes must add nothing.
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
     const bool onlyChanges = con.windowHoldsFrame;
@@ -273,12 +277,14 @@ void drawFrameCells()
             ScreenCell& shown = con.shownFrame[x * FieldHeight + y];
             if (onlyChanges && sameCell(c, shown)) continue;
             shown = c;
+            ++handed;
             const int index = con.glyphIndex[c.glyph] * LooksPerGlyph + ((c.fg & 7) * 8 + (c.bg & 7)) * 2 +
                               (c.bold ? 1 : 0);
             mvwadd_wch(stdscr, y, x, &con.looks[index]);
         }
     con.windowHoldsFrame = true;
     wattrset(stdscr, colourAttr(con.fg, con.bg, con.bold));
+    return handed;
 }
 
 void drawTextCells()
@@ -316,6 +322,10 @@ void redrawShown()
 // After curses had nothing: a terminal that hung up, or input that keeps giving nothing, ends the game.
 void checkHangUp()
 {
+    // A look every few empty reads is enough to notice a terminal gone within a fraction of a second,
+    // without a system call on every frame of play.
+    if (++con.readsSinceHangUpCheck < HangUpCheckEvery) return;
+    con.readsSinceHangUpCheck = 0;
     pollfd p{STDIN_FILENO, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0) {
         con.emptyReads = 0;
@@ -546,6 +556,8 @@ int readKey()
 void flushFrame()
 {
     con.showingText = false;
-    drawFrameCells();
-    refreshNow();
+    const int handed = drawFrameCells();
+    if (guardTakeRepaint()) con.repaintNext = true;
+    // A frame the window already shows whole has nothing to send: most frames between world ticks.
+    if (handed > 0 || con.repaintNext) refreshNow();
 }
