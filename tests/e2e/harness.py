@@ -1,5 +1,6 @@
 """Drives the real game in a private tmux server: start, send keys, poll the pane for a condition."""
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -102,3 +103,63 @@ def find_cell(lines, char):
         if col >= 0:
             return col, row
     return None
+
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def cells(pane):
+    """The pane as rows of cells (char, fg, bg, bold, line_drawing); colours as terminal numbers or None."""
+    text = pane.screen(colours=True)
+    rows, row = [], []
+    fg = bg = None
+    bold = acs = False
+    i = 0
+    while i < len(text):
+        m = SGR.match(text, i)
+        if m:
+            codes = [int(c) for c in m.group(1).split(";") if c] or [0]
+            j = 0
+            while j < len(codes):
+                code = codes[j]
+                if code == 0:
+                    fg = bg = None
+                    bold = False
+                elif code == 1:
+                    bold = True
+                elif code == 22:
+                    bold = False
+                elif 30 <= code <= 37:
+                    fg = code - 30
+                elif 90 <= code <= 97:
+                    fg = code - 90 + 8
+                elif code in (38, 48) and j + 2 < len(codes) and codes[j + 1] == 5:
+                    if code == 38:
+                        fg = codes[j + 2]
+                    else:
+                        bg = codes[j + 2]
+                    j += 2
+                elif code == 39:
+                    fg = None
+                elif 40 <= code <= 47:
+                    bg = code - 40
+                elif 100 <= code <= 107:
+                    bg = code - 100 + 8
+                elif code == 49:
+                    bg = None
+                j += 1
+            i = m.end()
+            continue
+        ch = text[i]
+        i += 1
+        if ch == "\n":
+            rows.append(row)
+            row = []
+        elif ch == "\x0e":
+            acs = True
+        elif ch == "\x0f":
+            acs = False
+        elif ch >= " ":
+            row.append((ch, fg, bg, bold, acs))
+    rows.append(row)
+    return rows

@@ -1,56 +1,24 @@
 """The text screens, the high-score file and its alert, seen through the real game in tmux at 80x25."""
 import fcntl
 import os
-import re
 import shutil
 import subprocess
 import tempfile
 import time
 import unittest
 
-from harness import Pane
+from harness import Pane, cells
 
 CREDIT_ROW = 11
 # A short wait for the rest of an escape sequence, so that a lone Esc reaches the game quickly; the
 # curses library's own setting, not the game's.
 CURSES_ENV = {"LANG": "C.UTF-8", "ESCDELAY": "25"}
-SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 
 def styled_rows(pane):
-    """The pane as rows of (character, foreground number or None, bold) read from the captured colours."""
-    rows, row = [], []
-    fg, bold = None, False
-    text = pane.screen(colours=True)
-    i = 0
-    while i < len(text):
-        m = SGR.match(text, i)
-        if m:
-            codes = [int(c) for c in m.group(1).split(";") if c] or [0]
-            for code in codes:
-                if code == 0:
-                    fg, bold = None, False
-                elif code == 1:
-                    bold = True
-                elif code == 22:
-                    bold = False
-                elif 30 <= code <= 37:
-                    fg = code - 30
-                elif 90 <= code <= 97:  # bold shown as the bright colour
-                    fg = code - 90
-                elif code == 39:
-                    fg = None
-            i = m.end()
-            continue
-        ch = text[i]
-        i += 1
-        if ch == "\n":
-            rows.append(row)
-            row = []
-        elif ch >= " ":
-            row.append((ch, fg, bold))
-    rows.append(row)
-    return rows
+    """The pane as rows of (character, foreground as a terminal colour 0..7 or None, bold); bold shown as
+    the bright colour reads as its colour."""
+    return [[(ch, None if fg is None else fg % 8, bold) for ch, fg, _bg, bold, _acs in row] for row in cells(pane)]
 
 
 def game_pid(pane):
