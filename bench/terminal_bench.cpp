@@ -83,7 +83,8 @@ uint64_t settledBytes()
 
 // The bytes one call of `step` sends, after `before` has been shown; the least of five tries,
 // as a stray wake-up of the reader can only add, never take away.
-template <typename Before, typename Step> double bytesOfStep(Before before, Step step)
+template <typename Before, typename Step>
+double bytesOfStep(Before before, Step step)
 {
     uint64_t least = ~0ull;
     for (int i = 0; i < 5; ++i) {

@@ -71,7 +71,8 @@ TEST_F(Sky, ShellArcs)
             bf.tick = static_cast<int16_t>(frame % 15);
             if (bf.tick == 0) ++moves;
             airbornePass();
-            if (bf.airborne.length() && bf.airborne[0].x == c.topX && bf.airborne[0].y == c.topY) sawTop = true;
+            if (bf.airborne.length() && bf.airborne[0].x == c.topX && bf.airborne[0].y == c.topY)
+                sawTop = true;
         }
         EXPECT_TRUE(sawTop);
         EXPECT_EQ(moves, 2 * c.limit);

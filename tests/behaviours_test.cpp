@@ -45,7 +45,7 @@ TEST_F(Behaviours, ChaserBelowRightStepsLeftThenUpInOneTurn)
 TEST_F(Behaviours, ChaserKeepsSweepingUntilAStepIsAttempted)
 {
     addSoldier(Player, 10, 5);
-    addSoldier(Chaser, 10, 10);  // same column: only the vertical tests apply
+    addSoldier(Chaser, 10, 10);   // same column: only the vertical tests apply
     addSoldier(Wanderer, 10, 9);  // blocks the only step
     // Pursue; three sweeps draw 1 on the up test, the fourth draws 0: the blocked step ends the turn.
     bf.rngState = stateGiving({{2, 1}, {2, 1}, {2, 1}, {2, 1}, {2, 0}});
@@ -73,16 +73,16 @@ TEST_F(Behaviours, GunnerAim)
         bool fires;
         int bx, by, heading;
     } cases[] = {
-        {10, 10, 40, 10, true, 39, 10, Left},    // same row, 30 columns away
-        {10, 10, 10, 3, true, 10, 4, Down},      // same column, below
+        {10, 10, 40, 10, true, 39, 10, Left},  // same row, 30 columns away
+        {10, 10, 10, 3, true, 10, 4, Down},    // same column, below
         {10, 10, 10, 20, true, 10, 19, Up},
         {10, 10, 5, 10, true, 6, 10, Right},
         {10, 10, 13, 13, true, 12, 12, UpLeft},  // diagonals
         {10, 10, 7, 13, true, 8, 12, UpRight},
         {10, 10, 7, 7, true, 8, 8, DownRight},
         {10, 10, 13, 7, true, 12, 8, DownLeft},
-        {10, 10, 12, 11, false, 0, 0, 0},        // two right, one below: not lined up
-        {10, 10, 10, 10, false, 0, 0, 0},        // on the target's cell
+        {10, 10, 12, 11, false, 0, 0, 0},  // two right, one below: not lined up
+        {10, 10, 10, 10, false, 0, 0, 0},  // on the target's cell
     };
     for (const Case& c : cases) {
         SetUp();
@@ -136,14 +136,37 @@ TEST_F(Behaviours, StepTableWithStrictEdges)
         char key;
         int nx, ny;
     } cases[] = {
-        {0, 10, '4', 0, 10},  {0, 10, 'a', 0, 10},  {0, 10, '7', 0, 10},  {0, 10, 'q', 0, 10},
-        {0, 10, '1', 0, 10},  {0, 10, 'z', 0, 10},  {5, 0, '7', 5, 0},    {5, 0, '8', 5, 0},
-        {5, 0, '9', 5, 0},    {5, 0, 'w', 5, 0},    {5, 24, '1', 5, 24},  {5, 24, '2', 5, 24},
-        {5, 24, 'c', 5, 24},  {78, 3, '6', 79, 3},  {79, 3, '6', 79, 3},  {79, 3, 'e', 79, 3},
-        {79, 3, 'c', 79, 3},  {10, 10, '7', 9, 9},  {10, 10, 'w', 10, 9}, {10, 10, '9', 11, 9},
-        {10, 10, 'a', 9, 10}, {10, 10, 'd', 11, 10}, {10, 10, 'z', 9, 11}, {10, 10, 'x', 10, 11},
-        {10, 10, '3', 11, 11}, {10, 10, '5', 10, 10}, {10, 10, 's', 10, 10}, {10, 10, 'W', 10, 10},
-        {10, 10, '\n', 10, 10}, {10, 10, 27, 10, 10}, {10, 10, static_cast<char>(0xB6), 10, 10},
+        {0, 10, '4', 0, 10},
+        {0, 10, 'a', 0, 10},
+        {0, 10, '7', 0, 10},
+        {0, 10, 'q', 0, 10},
+        {0, 10, '1', 0, 10},
+        {0, 10, 'z', 0, 10},
+        {5, 0, '7', 5, 0},
+        {5, 0, '8', 5, 0},
+        {5, 0, '9', 5, 0},
+        {5, 0, 'w', 5, 0},
+        {5, 24, '1', 5, 24},
+        {5, 24, '2', 5, 24},
+        {5, 24, 'c', 5, 24},
+        {78, 3, '6', 79, 3},
+        {79, 3, '6', 79, 3},
+        {79, 3, 'e', 79, 3},
+        {79, 3, 'c', 79, 3},
+        {10, 10, '7', 9, 9},
+        {10, 10, 'w', 10, 9},
+        {10, 10, '9', 11, 9},
+        {10, 10, 'a', 9, 10},
+        {10, 10, 'd', 11, 10},
+        {10, 10, 'z', 9, 11},
+        {10, 10, 'x', 10, 11},
+        {10, 10, '3', 11, 11},
+        {10, 10, '5', 10, 10},
+        {10, 10, 's', 10, 10},
+        {10, 10, 'W', 10, 10},
+        {10, 10, '\n', 10, 10},
+        {10, 10, 27, 10, 10},
+        {10, 10, static_cast<char>(0xB6), 10, 10},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -175,10 +198,10 @@ TEST(KeyTranslation, TableOfCodes)
         int code;
         uint8_t becomes;
     } cases[] = {
-        {0x102, '2'}, {0x103, '8'}, {0x104, '4'}, {0x105, '6'}, {0x1C1, '7'}, {0x1C2, '8'}, {0x1C3, '9'},
-        {0x1C4, '4'}, {0x1C5, '5'}, {0x1C6, '6'}, {0x1C7, '1'}, {0x1C8, '2'}, {0x1C9, '3'}, {0x1FA, '0'},
-        {0x1CE, '.'}, {0x1CB, '\n'}, {0x1D1, '+'}, {0x1D0, '-'}, {0x1CF, '*'}, {0x1CA, '/'},
-        {'7', '7'},   {'q', 'q'},   {27, 27},     {255, 255},   {-1, 255},    {2, '2'},     {0x11B, 27},
+        {0x102, '2'}, {0x103, '8'},  {0x104, '4'}, {0x105, '6'}, {0x1C1, '7'}, {0x1C2, '8'}, {0x1C3, '9'},
+        {0x1C4, '4'}, {0x1C5, '5'},  {0x1C6, '6'}, {0x1C7, '1'}, {0x1C8, '2'}, {0x1C9, '3'}, {0x1FA, '0'},
+        {0x1CE, '.'}, {0x1CB, '\n'}, {0x1D1, '+'}, {0x1D0, '-'}, {0x1CF, '*'}, {0x1CA, '/'}, {'7', '7'},
+        {'q', 'q'},   {27, 27},      {255, 255},   {-1, 255},    {2, '2'},     {0x11B, 27},
     };
     for (const Case& c : cases) {
         uint8_t key = static_cast<uint8_t>(c.code & 0xFF);

@@ -18,7 +18,7 @@ TEST_F(Explosions, FireBlockIsClippedToTheFieldAndDrawsOnlyForItsCells)
 {
     struct Case {
         int x, y;
-        int cells;        // burning cells expected
+        int cells;  // burning cells expected
         bool onlyColumn79;
         bool onlyRow24;
     } cases[] = {
@@ -101,8 +101,20 @@ TEST_F(Explosions, MineInTheBurnPassCountsItsNewFireDownAtOnce)
     // The mine's one chance comes good; the burst has one fragment; the centre, fifth in block
     // order, gets fire 1 and goes out in this same call; the scorch draw is 0.
     const uint32_t any = AnyDraw;
-    bf.rngState = stateGiving({{10, 0}, {5, 0}, {8, 1}, {3, any}, {3, any}, {3, any}, {3, any}, {3, any}, {3, 0},
-                               {3, any}, {3, any}, {3, any}, {3, any}, {2, 0}});
+    bf.rngState = stateGiving({{10, 0},
+                               {5, 0},
+                               {8, 1},
+                               {3, any},
+                               {3, any},
+                               {3, any},
+                               {3, any},
+                               {3, any},
+                               {3, 0},
+                               {3, any},
+                               {3, any},
+                               {3, any},
+                               {3, any},
+                               {2, 0}});
     burnCell(20, 10);
     EXPECT_EQ(cellAt(20, 10).mine, 0);
     EXPECT_EQ(cellAt(20, 10).fire, 0);

@@ -25,7 +25,8 @@ struct FieldTest : ::testing::Test {
 
     static void addSoldier(int kind, int x, int y)
     {
-        bf.soldiers.append(Soldier{static_cast<int8_t>(kind), static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
+        bf.soldiers.append(
+            Soldier{static_cast<int8_t>(kind), static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
     }
 };
 
@@ -53,7 +54,7 @@ inline uint32_t stateGiving(std::initializer_list<std::pair<uint32_t, uint32_t>>
         bool ok = true;
         for (const auto& d : draws) {
             const uint32_t r = randomBelow(d.first);
-                if (d.second != AnyDraw && r != d.second) {
+            if (d.second != AnyDraw && r != d.second) {
                 ok = false;
                 break;
             }

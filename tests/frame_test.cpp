@@ -154,10 +154,10 @@ TEST(Pacing, EndsOnTheRulesConditions)
         uint32_t t0, start, step;
         int readsAtMost;
     } cases[] = {
-        {1000, 1010, 1, 1},           // 10 ms already gone: one reading
-        {1000, 1001, 1, 40},          // waits for the clock to reach 1010
+        {1000, 1010, 1, 1},                // 10 ms already gone: one reading
+        {1000, 1001, 1, 40},               // waits for the clock to reach 1010
         {0xFFFFFFFAu, 0xFFFFFFFCu, 3, 6},  // the clock wraps below t0: over at once
-        {1000, 5, 1, 1},              // a reading below 10 wraps now - 10: over at once
+        {1000, 5, 1, 1},                   // a reading below 10 wraps now - 10: over at once
     };
     for (const Case& c : cases) {
         resetHeadless();

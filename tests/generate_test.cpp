@@ -13,8 +13,11 @@ TEST_F(Generation, FieldAndSoldiersOverManySeeds)
     struct Range {
         int lo, hi;
     };
-    const Range counts[6][3] = {{}, {{20, 29}, {0, 0}, {0, 0}}, {{20, 39}, {20, 29}, {0, 0}},
-                                {{20, 49}, {10, 29}, {1, 5}}, {{20, 49}, {10, 29}, {5, 9}},
+    const Range counts[6][3] = {{},
+                                {{20, 29}, {0, 0}, {0, 0}},
+                                {{20, 39}, {20, 29}, {0, 0}},
+                                {{20, 49}, {10, 29}, {1, 5}},
+                                {{20, 49}, {10, 29}, {5, 9}},
                                 {{20, 49}, {10, 29}, {5, 24}}};
     for (int level = 1; level <= 5; ++level) {
         long mines = 0;

@@ -197,7 +197,8 @@ TEST_F(Screens, WinnerWhoseStoreFailsAlertsAndStillShowsTheScore)
     showWinner();
     EXPECT_EQ(headless.alerts, 1);
     EXPECT_EQ(headless.lastAlertCaption, "shit feast");
-    EXPECT_EQ(headless.textAtAlert, std::string(25 * 80, ' ')) << "the store comes after the clear, before the text";
+    EXPECT_EQ(headless.textAtAlert, std::string(25 * 80, ' '))
+        << "the store comes after the clear, before the text";
     EXPECT_EQ(highScore, 5000);
     expectScreen({{10, 31, "YOU ARE A WINNER!!!", Red}, {12, 35, "SCORE: 5000", Red}});
 }

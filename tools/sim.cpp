@@ -72,12 +72,14 @@ Options parseOptions(int argc, char** argv)
         long long n = 0;
         if (arg == "--seed") {
             const char* v = value("--seed");
-            if (!parseNumber(v, 0, 4294967295ull, n)) fail(std::string("--seed must be 0 to 4294967295, not '") + v + "'");
+            if (!parseNumber(v, 0, 4294967295ull, n))
+                fail(std::string("--seed must be 0 to 4294967295, not '") + v + "'");
             o.seed = static_cast<uint32_t>(n);
             haveSeed = true;
         } else if (arg == "--frames") {
             const char* v = value("--frames");
-            if (!parseNumber(v, 0, 9223372036854775807ull, n)) fail(std::string("--frames must be a whole number of 0 or more, not '") + v + "'");
+            if (!parseNumber(v, 0, 9223372036854775807ull, n))
+                fail(std::string("--frames must be a whole number of 0 or more, not '") + v + "'");
             o.frames = static_cast<uint64_t>(n);
             haveFrames = true;
         } else if (arg == "--level") {
@@ -86,7 +88,8 @@ Options parseOptions(int argc, char** argv)
             o.level = static_cast<int>(n);
         } else if (arg == "--score") {
             const char* v = value("--score");
-            if (!parseNumber(v, INT32_MIN, INT32_MAX, n)) fail(std::string("--score must be a signed 32-bit number, not '") + v + "'");
+            if (!parseNumber(v, INT32_MIN, INT32_MAX, n))
+                fail(std::string("--score must be a signed 32-bit number, not '") + v + "'");
             o.score = static_cast<int32_t>(n);
         } else if (arg == "--keys") {
             const char* v = value("--keys");
@@ -131,8 +134,9 @@ const char* airborneName(int32_t kind)
 
 void printState(uint64_t frames, const char* outcome)
 {
-    std::printf("frames %" PRIu64 "\noutcome %s\nlevel %d\nscore %d\nfloor %d\ntick %d\ncountdown %d\nrng %u\n", frames, outcome,
-                bf.level, bf.score, bf.settings.scoreFloor, bf.tick, bf.deathCountdown, bf.rngState);
+    std::printf(
+        "frames %" PRIu64 "\noutcome %s\nlevel %d\nscore %d\nfloor %d\ntick %d\ncountdown %d\nrng %u\n",
+        frames, outcome, bf.level, bf.score, bf.settings.scoreFloor, bf.tick, bf.deathCountdown, bf.rngState);
     for (size_t i = 0; i < bf.soldiers.length(); ++i) {
         const Soldier& s = bf.soldiers[i];
         std::printf("soldier %s %u %u\n", soldierName(s.kind), s.x, s.y);
@@ -144,7 +148,8 @@ void printState(uint64_t frames, const char* outcome)
     for (size_t i = 0; i < bf.airborne.length(); ++i) {
         const Airborne& a = bf.airborne[i];
         // Members a kind does not use are kept at 0, so they print as 0.
-        std::printf("airborne %s %d %d %d %d %d\n", airborneName(a.kind), a.x, a.y, a.limit, a.steps, a.originY);
+        std::printf("airborne %s %d %d %d %d %d\n", airborneName(a.kind), a.x, a.y, a.limit, a.steps,
+                    a.originY);
     }
     for (int x = 0; x < FieldWidth; ++x) {
         for (int y = 0; y < FieldHeight; ++y) {
@@ -185,7 +190,8 @@ int main(int argc, char** argv)
     const Options o = parseOptions(argc, argv);
     resetBattlefield();
     resetHeadless();
-    for (char c : o.keys) headless.keys.push_back(c == '_' ? -1 : c == '~' ? 27 : static_cast<unsigned char>(c));
+    for (char c : o.keys)
+        headless.keys.push_back(c == '_' ? -1 : c == '~' ? 27 : static_cast<unsigned char>(c));
 
     bf.level = o.level;
     bf.score = o.score;
@@ -203,9 +209,10 @@ int main(int argc, char** argv)
             r = runFrame();
             ++frames;
             if (o.trace)
-                std::printf("frame %" PRIu64 " level %d tick %d score %d countdown %d rng %u soldiers %zu fragments %zu airborne %zu\n",
-                            frames, bf.level, bf.tick, bf.score, bf.deathCountdown, bf.rngState, bf.soldiers.length(),
-                            bf.fragments.length(), bf.airborne.length());
+                std::printf("frame %" PRIu64 " level %d tick %d score %d countdown %d rng %u soldiers %zu "
+                                             "fragments %zu airborne %zu\n",
+                            frames, bf.level, bf.tick, bf.score, bf.deathCountdown, bf.rngState,
+                            bf.soldiers.length(), bf.fragments.length(), bf.airborne.length());
         }
         if (r == FrameGoOn) break;
         if (r == FrameWon) {

@@ -55,14 +55,13 @@ void beginScreen()
     clearScreen();
 }
 
-template <size_t N> void drawLines(const ScreenLine (&lines)[N])
+template <size_t N>
+void drawLines(const ScreenLine (&lines)[N])
 {
     for (const ScreenLine& line : lines) {
         char text[64];
-        if (line.number)
-            std::snprintf(text, sizeof text, "%s%" PRId32, line.label, *line.number);
-        else
-            std::snprintf(text, sizeof text, "%s", line.label);
+        if (line.number) std::snprintf(text, sizeof text, "%s%" PRId32, line.label, *line.number);
+        else std::snprintf(text, sizeof text, "%s", line.label);
         if (line.setsColour) setColour(line.colour, Black, true);
         putText(line.row, line.column == Centred ? centreColumn(text) : line.column, text);
     }

@@ -1,4 +1,4 @@
-// The battlefield of one run: field cells, the three record lists, level settings, counters, random generator.
+// The battlefield of one run: field, record lists, level settings, counters, random generator.
 #pragma once
 
 #include <cstddef>

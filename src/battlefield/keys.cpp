@@ -12,12 +12,12 @@ struct KeyRule {
 
 // Low bytes of the arrow and keypad key codes, in the order they are applied.
 const KeyRule keyRules[] = {
-    {2, '2'},    {3, '8'},    {4, '4'},    {5, '6'},      // arrows: down, up, left, right
+    {2, '2'},    {3, '8'},    {4, '4'},     {5, '6'},     // arrows: down, up, left, right
     {0xC1, '7'}, {0xC2, '8'}, {0xC3, '9'},                // keypad upper row
     {0xC4, '4'}, {0xC5, '5'}, {0xC6, '6'},                // keypad middle row
     {0xC7, '1'}, {0xC8, '2'}, {0xC9, '3'},                // keypad lower row
     {0xFA, '0'}, {0xCE, '.'}, {0xCB, '\n'},               // keypad 0, point, Enter
-    {0xD1, '+'}, {0xD0, '-'}, {0xCF, '*'}, {0xCA, '/'},  // keypad plus, minus, star, slash
+    {0xD1, '+'}, {0xD0, '-'}, {0xCF, '*'},  {0xCA, '/'},  // keypad plus, minus, star, slash
 };
 
 struct StepRule {
@@ -26,8 +26,8 @@ struct StepRule {
 };
 
 const StepRule stepRules[] = {
-    {'7', 'q', -1, -1}, {'8', 'w', 0, -1}, {'9', 'e', +1, -1}, {'4', 'a', -1, 0},
-    {'6', 'd', +1, 0},  {'1', 'z', -1, +1}, {'2', 'x', 0, +1}, {'3', 'c', +1, +1},
+    {'7', 'q', -1, -1}, {'8', 'w', 0, -1},  {'9', 'e', +1, -1}, {'4', 'a', -1, 0},
+    {'6', 'd', +1, 0},  {'1', 'z', -1, +1}, {'2', 'x', 0, +1},  {'3', 'c', +1, +1},
 };
 
 }  // namespace

@@ -104,8 +104,7 @@ bool terminalUsable(const char* term)
         if (status == -1)
             std::snprintf(line, sizeof line, "no terminal descriptions found, so TERM=\"%.60s\" is unknown",
                           term);
-        else
-            std::snprintf(line, sizeof line, "unknown terminal type \"%.60s\" (TERM)", term);
+        else std::snprintf(line, sizeof line, "unknown terminal type \"%.60s\" (TERM)", term);
         say(line);
         return false;
     }
@@ -305,8 +304,7 @@ void drawTextCells()
 // Shows again, whole, what the game last put on the screen.
 void redrawShown()
 {
-    if (con.showingText)
-        drawTextCells();
+    if (con.showingText) drawTextCells();
     else {
         con.windowHoldsFrame = false;
         drawFrameCells();

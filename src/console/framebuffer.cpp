@@ -8,7 +8,7 @@ FrameBuffer blankFrame;
 
 int pairNumber(int fg, int bg)
 {
-    if (fg == White && bg == Black) return 0;  // curses's default pair
+    if (fg == White && bg == Black) return 0;   // curses's default pair
     if (fg == Black && bg == Black) return 56;  // the slot white on black leaves free
     return fg * 8 + bg;
 }

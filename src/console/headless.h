@@ -7,19 +7,19 @@
 #include <vector>
 
 struct HeadlessConsole {
-    std::vector<int> keys;       // read in order by readKey; -1 once they run out
+    std::vector<int> keys;  // read in order by readKey; -1 once they run out
     size_t nextKey = 0;
-    uint32_t clock = 0;          // what tickCount() returns next
-    uint32_t clockStep = 10;     // added to clock after every reading
-    int flushes = 0;             // flushFrame calls
-    int refreshes = 0;           // refreshScreen calls
-    int alerts = 0;              // showAlert calls
+    uint32_t clock = 0;       // what tickCount() returns next
+    uint32_t clockStep = 10;  // added to clock after every reading
+    int flushes = 0;          // flushFrame calls
+    int refreshes = 0;        // refreshScreen calls
+    int alerts = 0;           // showAlert calls
     std::string lastAlertText, lastAlertCaption;
-    std::string textAtAlert;     // the text grid's rows, joined, when the last alert was raised
+    std::string textAtAlert;  // the text grid's rows, joined, when the last alert was raised
     bool noDelay = false;
-    int fg = 7, bg = 0;          // colour last set by setColour
+    int fg = 7, bg = 0;  // colour last set by setColour
     bool bold = false;
-    char text[25][81];           // what putText wrote since the last clearScreen
+    char text[25][81];  // what putText wrote since the last clearScreen
     uint8_t textFg[25][80];
     uint8_t textBold[25][80];
 };

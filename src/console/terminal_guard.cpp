@@ -59,8 +59,7 @@ void writeAll(const char* p, size_t n)
 
 void setModes(const termios& modes)
 {
-    while (tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR) {
-    }
+    while (tcsetattr(STDIN_FILENO, TCSANOW, &modes) != 0 && errno == EINTR) {}
 }
 
 bool wasIgnored(int sig)

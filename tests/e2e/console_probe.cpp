@@ -65,10 +65,8 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!openConsole()) return 1;
-    if (!std::strcmp(mode, "looks"))
-        showLooks();
-    else
-        echoKeys(!std::strcmp(mode, "keys-nodelay"));
+    if (!std::strcmp(mode, "looks")) showLooks();
+    else echoKeys(!std::strcmp(mode, "keys-nodelay"));
     closeConsole();
     return 0;
 }
