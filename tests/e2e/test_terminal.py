@@ -226,10 +226,18 @@ def free(rows, x, y):
 
 def try_step(test, pane, key, dx, dy):
     """Presses key; True once the player stands one step (dx, dy) on, False if a soldier blocked it."""
-    start = player(cells(pane))
+    rows = cells(pane)
+    start = player(rows)
     if start is None:
         raise PlayerGone()
     target = (start[0] + dx, start[1] + dy)
+
+    def occupied(rows):
+        return rows[target[1]][target[0]][0] == FACE
+
+    # Soldiers move on their own between two looks at the pane: a face seen on the target cell at any
+    # look, before the key or while waiting, may have blocked the step.
+    blocked = occupied(rows)
     pane.keys(key)
     deadline = time.time() + 2.0
     while time.time() < deadline:
@@ -241,8 +249,9 @@ def try_step(test, pane, key, dx, dy):
         if now == target:
             return True
         test.assertIn(now, (start, target), "%s moved the player the wrong way" % key)
+        blocked = blocked or occupied(rows)
         time.sleep(0.02)
-    if cells(pane)[target[1]][target[0]][0] == FACE:
+    if blocked or occupied(cells(pane)):
         return False
     test.fail("%s did not move the player from %s" % (key, start))
 
