@@ -78,7 +78,7 @@ TEST_F(Screens, TitleLoadsTheHighScoreAndCentresItsTopLine)
         {"no score file", false, {}, 0644, "HIGHSCORE: 0", 34},
         {"five digits", true, {0x10, 0x27}, 0644, "HIGHSCORE: 10000", 32},
         {"negative", true, {0xFF, 0xFF, 0xFF, 0xFF}, 0644, "HIGHSCORE: -1", 34},
-        {"read-only", true, {0x10, 0x27, 0, 0}, 0444, "HIGHSCORE: 0", 34},
+        {"read-only is read all the same", true, {0x10, 0x27, 0, 0}, 0444, "HIGHSCORE: 10000", 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

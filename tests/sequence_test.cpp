@@ -38,8 +38,9 @@ TEST_F(Sequence, EscOnTheFirstFrameEndsOnTheFloorAndStoresOnlyABetterScore)
         {"negative score", true, {0xFF, 0xFF, 0xFF, 0xFF}, 0644, 'x', {0x64, 0, 0, 0}, 100, 0},
         {"equal score writes nothing", true, {0x64, 0, 0, 0, 0xAA}, 0644, 'x', {0x64, 0, 0, 0, 0xAA}, 100, 0},
         {"higher score writes nothing", true, {0x10, 0x27}, 0644, 'x', {0x10, 0x27}, 10000, 0},
-        // Not loaded, so 100 beats the 0 shown; the store fails and the new score stays in memory.
-        {"read-only", true, {0x10, 0x27, 0, 0}, 0444, 'x', {0x10, 0x27, 0, 0}, 100, 1},
+        {"read-only, higher", true, {0x10, 0x27, 0, 0}, 0444, 'x', {0x10, 0x27, 0, 0}, 10000, 0},
+        // 100 beats the 50 loaded; the store fails and the new score stays in memory.
+        {"read-only, lower", true, {0x32, 0, 0, 0}, 0444, 'x', {0x32, 0, 0, 0}, 100, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

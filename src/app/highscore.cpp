@@ -1,8 +1,12 @@
 // The high score and its four-byte little-endian file "save.dat" in the working directory.
 #include "app/highscore.h"
 
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
+
 #include "platform/alert.h"
-#include "platform/scorefile.h"
 
 int32_t highScore = 0;
 
@@ -12,15 +16,47 @@ const char scoreFileName[] = "save.dat";
 const char storeFailedText[] = "fuck";
 const char storeFailedCaption[] = "shit feast";
 
+// The system's words for an error, always in plain English: the alert measures its lines in bytes,
+// and nothing from the player's settings other than this reaches it.
+std::string errorWords(int error)
+{
+    static const locale_t plain = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (plain) return strerror_l(error, plain);
+    return "error " + std::to_string(error);
+}
+
 }  // namespace
+
+std::string storeFailureLine(const ScoreFileResult& result)
+{
+    const std::string file = scoreFileName;
+    switch (result.fault) {
+    case ScoreFileFault::None: return "";
+    case ScoreFileFault::Missing: return file + " is missing";
+    case ScoreFileFault::Directory: return file + " is a directory";
+    case ScoreFileFault::NotRegular: return file + " is not a regular file";
+    case ScoreFileFault::ReadOnly: return file + " is read-only";
+    case ScoreFileFault::Busy: return file + " is in use by another game";
+    case ScoreFileFault::OpenFailed: return "could not open " + file + ": " + errorWords(result.error);
+    case ScoreFileFault::CreateFailed: return "could not create " + file + ": " + errorWords(result.error);
+    case ScoreFileFault::ReadFailed: return "could not read " + file + ": " + errorWords(result.error);
+    case ScoreFileFault::WriteFailed:
+        // A file of four bytes is too large only under a limit on the size of files.
+        if (result.error == EFBIG) return "could not write " + file + ": file size limit reached";
+        if (result.error == 0) return "could not write all of " + file;
+        return "could not write " + file + ": " + errorWords(result.error);
+    }
+    return "could not store the high score in " + file;
+}
 
 void loadHighScore()
 {
     uint8_t bytes[4];
-    const int got = readScoreFile(scoreFileName, bytes, sizeof bytes);
+    const ScoreFileResult read = readScoreFile(scoreFileName, bytes, sizeof bytes);
+    if (read.fault != ScoreFileFault::None) return;
     // A short file replaces only as many low-order bytes as it holds; the rest keep their value.
     uint32_t value = static_cast<uint32_t>(highScore);
-    for (int i = 0; i < got; ++i) {
+    for (size_t i = 0; i < read.count; ++i) {
         value &= ~(0xFFu << (8 * i));
         value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
     }
@@ -32,5 +68,7 @@ void saveHighScore()
     const uint32_t value = static_cast<uint32_t>(highScore);
     const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    if (!writeScoreFile(scoreFileName, bytes, sizeof bytes)) showAlert(storeFailedText, storeFailedCaption);
+    const ScoreFileResult stored = writeScoreFile(scoreFileName, bytes, sizeof bytes);
+    if (stored.fault != ScoreFileFault::None)
+        showAlert(storeFailedText, storeFailedCaption, storeFailureLine(stored).c_str());
 }

@@ -2,8 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "platform/scorefile.h"
 
 extern int32_t highScore;  // 0 at start; loadHighScore; set by the caller before saveHighScore
 
+// Takes the high score from the file when it can be read (a read-only file included); silent when not.
 void loadHighScore();
+// Writes highScore to the file whole, or leaves the file as it was and raises the alert saying why.
 void saveHighScore();
+// The alert's line for a store that ended as `result` says, in the player's words.
+std::string storeFailureLine(const ScoreFileResult& result);

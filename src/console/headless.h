@@ -14,7 +14,7 @@ struct HeadlessConsole {
     int flushes = 0;          // flushFrame calls
     int refreshes = 0;        // refreshScreen calls
     int alerts = 0;           // showAlert calls
-    std::string lastAlertText, lastAlertCaption;
+    std::string lastAlertText, lastAlertCaption, lastAlertDetail;
     std::string textAtAlert;  // the text grid's rows, joined, when the last alert was raised
     bool noDelay = false;
     int fg = 7, bg = 0;  // colour last set by setColour

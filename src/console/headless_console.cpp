@@ -18,6 +18,7 @@ void resetHeadless()
     headless.flushes = headless.refreshes = headless.alerts = 0;
     headless.lastAlertText.clear();
     headless.lastAlertCaption.clear();
+    headless.lastAlertDetail.clear();
     headless.textAtAlert.clear();
     headless.noDelay = false;
     headless.fg = 7;
@@ -80,11 +81,12 @@ uint32_t tickCount()
 
 void napUntil(uint32_t) {}
 
-void showAlert(const char* text, const char* caption)
+void showAlert(const char* text, const char* caption, const char* detail)
 {
     ++headless.alerts;
     headless.lastAlertText = text;
     headless.lastAlertCaption = caption;
+    headless.lastAlertDetail = detail;
     headless.textAtAlert.clear();
     for (int row = 0; row < 25; ++row) headless.textAtAlert += headlessRow(row);
 }

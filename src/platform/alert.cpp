@@ -1,31 +1,47 @@
-// The modal alert drawn with curses: a framed box with a caption, a text and one OK button.
+// The modal alert drawn with curses: a framed box with a caption, a text, a line saying what happened
+// and one OK button, drawn again after a resize and after the game comes back from a stop.
 #define _XOPEN_SOURCE_EXTENDED 1
 #include <curses.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cstring>
 
 #include "console/framebuffer.h"
+#include "console/terminal_guard.h"
 #include "platform/alert.h"
 
 namespace {
 
 const char okButton[] = "< OK >";
+constexpr int MaxInner = 72;  // the widest line a box of 80 columns holds with its frame and margins
+constexpr int WaitSliceMs =
+    100;  // how long one key read waits before the alert looks for a return from a stop
+constexpr int EmptyReadsForGone = 100;
+
+struct AlertLines {
+    const char* text;
+    const char* caption;
+    const char* detail;  // nullptr: no such line
+};
 
 // Where the box stands: centred on the game's 80 x 25 area, or on a smaller terminal.
 struct AlertBox {
     int rows, columns, top, left;
 };
 
-AlertBox placeBox(const char* text, const char* caption)
+int width(const char* s) { return static_cast<int>(std::strlen(s)); }
+
+AlertBox placeBox(const AlertLines& lines)
 {
-    const int textWidth = static_cast<int>(std::strlen(text));
     // The caption stands on the top frame line with a space each side and some frame beside it.
-    const int captionWidth = static_cast<int>(std::strlen(caption)) + 4;
-    int inner = static_cast<int>(sizeof okButton) - 1;
-    if (textWidth > inner) inner = textWidth;
-    if (captionWidth > inner) inner = captionWidth;
+    int inner = width(okButton);
+    if (width(lines.text) > inner) inner = width(lines.text);
+    if (lines.detail && width(lines.detail) > inner) inner = width(lines.detail);
+    if (width(lines.caption) + 4 > inner) inner = width(lines.caption) + 4;
+    if (inner > MaxInner) inner = MaxInner;
     AlertBox place;
-    place.rows = 7;
+    place.rows = lines.detail ? 8 : 7;
     place.columns = inner + 8;
     const int areaRows = LINES < 25 ? LINES : 25;
     const int areaColumns = COLS < 80 ? COLS : 80;
@@ -36,66 +52,97 @@ AlertBox placeBox(const char* text, const char* caption)
     return place;
 }
 
-void drawBox(WINDOW* win, const AlertBox& place, const char* text, const char* caption)
+// A line centred between the frame's sides, cut to the room there is.
+void putCentred(WINDOW* win, int row, int columns, const char* s)
+{
+    const int room = columns - 2;
+    if (room <= 0) return;
+    const int n = width(s) < room ? width(s) : room;
+    mvwaddnstr(win, row, (columns - n) / 2, s, n);
+}
+
+void drawBox(WINDOW* win, const AlertBox& place, const AlertLines& lines)
 {
     wbkgd(win, COLOR_PAIR(pairNumber(White, Blue)) | ' ');
     wattrset(win, COLOR_PAIR(pairNumber(White, Blue)) | A_BOLD);
     werase(win);
     box(win, 0, 0);
-    const int captionWidth = static_cast<int>(std::strlen(caption));
+    const int captionWidth = width(lines.caption);
     mvwaddnstr(win, 0, (place.columns - captionWidth - 2) / 2, " ", 1);
-    waddnstr(win, caption, place.columns - 4);
+    waddnstr(win, lines.caption, place.columns - 4);
     waddnstr(win, " ", 1);
-    const int textWidth = static_cast<int>(std::strlen(text));
-    mvwaddnstr(win, 2, (place.columns - textWidth) / 2, text, place.columns - 2);
-    const int buttonWidth = static_cast<int>(sizeof okButton) - 1;
+    putCentred(win, 2, place.columns, lines.text);
+    if (lines.detail) putCentred(win, 3, place.columns, lines.detail);
     wattrset(win, COLOR_PAIR(pairNumber(White, Blue)) | A_BOLD | A_REVERSE);
-    mvwaddnstr(win, place.rows - 3, (place.columns - buttonWidth) / 2, okButton, place.columns - 2);
+    putCentred(win, place.rows - 3, place.columns, okButton);
     wattrset(win, COLOR_PAIR(pairNumber(White, Blue)) | A_BOLD);
 }
 
-// Shows the screen under the box as it stands, then the box over it.
-WINDOW* openBox(const char* text, const char* caption)
+// Shows the screen under the box as it stands, then the box over it; a whole repaint clears the
+// terminal first and sends every cell, whatever it held.
+void showBox(WINDOW* win, const AlertLines& lines, bool wholeRepaint)
 {
-    const AlertBox place = placeBox(text, caption);
-    WINDOW* win = newwin(place.rows, place.columns, place.top, place.left);
-    if (!win) return nullptr;
-    keypad(win, TRUE);
-    nodelay(win, FALSE);
+    if (wholeRepaint) clearok(curscr, TRUE);
     touchwin(stdscr);
     wnoutrefresh(stdscr);
-    drawBox(win, place, text, caption);
-    wnoutrefresh(win);
+    if (win) {
+        drawBox(win, placeBox(lines), lines);
+        touchwin(win);
+        wnoutrefresh(win);
+    }
     doupdate();
+}
+
+// The box's window, placed for the terminal's size now; nullptr when there is no room for one.
+WINDOW* openBox(const AlertLines& lines)
+{
+    const AlertBox place = placeBox(lines);
+    WINDOW* win = newwin(place.rows, place.columns, place.top, place.left);
+    if (win) keypad(win, TRUE);
     return win;
 }
 
 bool dismisses(int key) { return key == '\n' || key == '\r' || key == KEY_ENTER || key == ' ' || key == 27; }
 
+// After a read that gave nothing: true once the keyboard is gone for good (hung up, or input that
+// keeps giving nothing); a read that just waited its time out resets the count.
+bool keyboardGone(int& emptyReads)
+{
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&p, 1, 0);
+    if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return true;
+    emptyReads = ready > 0 ? emptyReads + 1 : 0;
+    return emptyReads > EmptyReadsForGone;
+}
+
 }  // namespace
 
-void showAlert(const char* text, const char* caption)
+void showAlert(const char* text, const char* caption, const char* detail)
 {
     if (!stdscr) return;
-    // The alert reads its keys from its own window, which waits for them whatever the game's window
-    // is set to; the game's no-delay mode is put back all the same.
+    const AlertLines lines{text, caption, detail && *detail ? detail : nullptr};
+    // The alert reads its keys from its own window, which waits for them a slice at a time whatever
+    // the game's window is set to; the game's no-delay mode is put back all the same.
     const bool noDelay = is_nodelay(stdscr);
     flushinp();  // a key still held from play must not dismiss the alert unseen
-    WINDOW* win = openBox(text, caption);
-    if (!win) nodelay(stdscr, FALSE);  // no room for a box: still wait for the key
-    int failedReads = 0;
+    WINDOW* win = openBox(lines);
+    showBox(win, lines, guardTakeRepaint());
+    int emptyReads = 0;
     for (;;) {
-        const int key = wgetch(win ? win : stdscr);
+        // Back from a stop, the terminal shows whatever the shell left: box and screen are sent again.
+        if (guardTakeRepaint()) showBox(win, lines, true);
+        WINDOW* keys = win ? win : stdscr;  // no room for a box: still wait for the key
+        wtimeout(keys, WaitSliceMs);
+        const int key = wgetch(keys);
         if (key == KEY_RESIZE) {
             if (win) delwin(win);
-            win = openBox(text, caption);
-            if (!win) nodelay(stdscr, FALSE);
+            win = openBox(lines);
+            showBox(win, lines, false);
             continue;
         }
         if (dismisses(key)) break;
-        // A waiting read fails only when a signal cuts in, or for good when the keyboard is gone.
-        failedReads = key == ERR ? failedReads + 1 : 0;
-        if (failedReads > 100) break;
+        if (key != ERR) emptyReads = 0;
+        else if (keyboardGone(emptyReads)) break;
     }
     if (win) delwin(win);
     nodelay(stdscr, noDelay ? TRUE : FALSE);

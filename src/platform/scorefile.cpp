@@ -1,9 +1,10 @@
-// The score file on this system: opened without blocking, only as a regular owner-writable file,
-// locked with flock against a second copy of the game, and rewritten in place without emptying it.
+// The score file on this system: opened without blocking and only as a regular file, locked with flock
+// against a second copy of the game, and rewritten in place, whole or not at all.
 #include "platform/scorefile.h"
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,77 +12,217 @@
 
 namespace {
 
-// Only a regular file (a symbolic link to one is followed) that its owner may write counts as the
-// score file; anything else is a file that cannot be opened. The owner's write bit is the file's
-// read-only mark, so it holds for every user, root included.
-bool usable(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR); }
+// A lock is held by another copy only while it reads or rewrites four bytes: a few tries over about
+// 200 ms see it let go, and a lock held longer than that is not waited for.
+constexpr int LockTries = 20;
+constexpr long LockNapNs = 10 * 1000000L;
+// How much of the old file a store keeps to put back: all of any file the game wrote, four bytes.
+constexpr size_t KeptBytes = 4096;
 
-// Opens the file for reading and writing and takes the lock; -1 when it cannot. The name is looked
-// at first so that a device or a pipe is never opened at all; the open itself never waits (a pipe
-// with no writer, a lock) and never makes a terminal the controlling one, and what was opened is
-// checked again, since the name may have changed in between.
-int openLocked(const char* name, int createFlag)
+ScoreFileResult failed(ScoreFileFault fault, int error = 0) { return {fault, error, 0}; }
+
+// A directory, a pipe or a device is never opened at all: an ordinary open of a pipe with no writer
+// would wait for one.
+ScoreFileFault kindFault(const struct stat& st)
 {
-    struct stat st;
-    if (stat(name, &st) == 0) {
-        if (!usable(st)) return -1;
-    } else if (errno != ENOENT || !createFlag) {
-        return -1;
-    }
+    if (S_ISDIR(st.st_mode)) return ScoreFileFault::Directory;
+    if (!S_ISREG(st.st_mode)) return ScoreFileFault::NotRegular;
+    return ScoreFileFault::None;
+}
+
+// The open itself never waits (a pipe put under the name meanwhile, a lease) and never makes a
+// terminal the controlling one.
+int openNoWait(const char* name, int flags)
+{
     int fd;
-    do fd = open(name, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | createFlag, 0644);
+    do fd = open(name, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    if (fstat(fd, &st) != 0 || !usable(st) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return -1;
+    return fd;
+}
+
+// Checks what was opened again, since the name may have changed since it was looked at, and takes
+// the lock, trying again for a short moment while another copy holds it. `st` is what was opened.
+ScoreFileResult checkAndLock(int fd, int operation, bool needsOwnerWrite, struct stat& st)
+{
+    if (fstat(fd, &st) != 0) return failed(ScoreFileFault::OpenFailed, errno);
+    const ScoreFileFault kind = kindFault(st);
+    if (kind != ScoreFileFault::None) return failed(kind);
+    if (needsOwnerWrite && !(st.st_mode & S_IWUSR)) return failed(ScoreFileFault::ReadOnly);
+    for (int tries = 1;; ++tries) {
+        if (flock(fd, operation | LOCK_NB) == 0) break;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return failed(ScoreFileFault::OpenFailed, errno);
+        if (tries >= LockTries) return failed(ScoreFileFault::Busy);
+        const timespec nap{0, LockNapNs};
+        nanosleep(&nap, nullptr);
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
+    return failed(ScoreFileFault::None);
+}
+
+// Reads up to size bytes from offset; the count read, or -1 with errno on an error.
+ssize_t readAt(int fd, uint8_t* bytes, size_t size, off_t offset)
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = pread(fd, bytes + got, size - got, offset + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// Writes size bytes at offset; how many went in before an error or a write that took nothing. `error`
+// is the error's errno, or 0 when there was none.
+size_t writeAt(int fd, const uint8_t* bytes, size_t size, off_t offset, int& error)
+{
+    size_t put = 0;
+    error = 0;
+    while (put < size) {
+        const ssize_t n = pwrite(fd, bytes + put, size - put, offset + static_cast<off_t>(put));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        put += static_cast<size_t>(n);
+    }
+    return put;
+}
+
+// A file system that cannot flush a file (EINVAL) has nothing to flush it to.
+int flush(int fd)
+{
+    for (;;) {
+        if (fsync(fd) == 0) return 0;
+        if (errno == EINTR) continue;
+        return errno == EINVAL ? 0 : errno;
+    }
+}
+
+// What the store must put back when it fails.
+struct OldFile {
+    bool created;  // the store made the file: it goes again
+    off_t length;  // its length before the store
+    size_t kept;   // how many of its first bytes are in bytes
+    uint8_t bytes[KeptBytes];
+};
+
+// Puts the file back as the store found it: the bytes the new ones covered, then the old length, which
+// cuts off what the store added or, after a cut, brings back the tail. Best effort: the store has
+// failed already, and this is the most that can be done about it.
+void putBack(int fd, const char* name, const OldFile& old, size_t put, bool cut)
+{
+    if (old.created) {
+        // Only if the name still means this file: a file someone put there meanwhile is not ours.
+        struct stat mine, named;
+        if (fstat(fd, &mine) == 0 && stat(name, &named) == 0 && mine.st_dev == named.st_dev &&
+            mine.st_ino == named.st_ino)
+            unlink(name);
+        return;
+    }
+    int ignored;
+    writeAt(fd, old.bytes, put < old.kept ? put : old.kept, 0, ignored);
+    if (ftruncate(fd, old.length) == 0 && cut && old.kept > put)
+        writeAt(fd, old.bytes + put, old.kept - put, static_cast<off_t>(put), ignored);
+    flush(fd);
+}
+
+// The store proper, on the locked file.
+ScoreFileResult rewrite(int fd, const char* name, const uint8_t* bytes, size_t size, OldFile& old)
+{
+    const ssize_t got =
+        readAt(fd, old.bytes,
+               old.length < static_cast<off_t>(KeptBytes) ? static_cast<size_t>(old.length) : KeptBytes, 0);
+    if (got < 0) return failed(ScoreFileFault::ReadFailed, errno);
+    old.kept = static_cast<size_t>(got);
+
+    // The new bytes go over the old ones first, so the file never stands empty and a run that is
+    // killed midway leaves either the old score or the new one; only then is any tail cut off.
+    int error = 0;
+    const size_t put = writeAt(fd, bytes, size, 0, error);
+    bool cut = false;
+    if (put == size) {
+        if (ftruncate(fd, static_cast<off_t>(size)) != 0) error = errno;
+        else {
+            cut = old.length > static_cast<off_t>(size);
+            error = flush(fd);
+        }
+        if (error == 0) return failed(ScoreFileFault::None);
+    }
+    putBack(fd, name, old, put, cut);
+    return failed(ScoreFileFault::WriteFailed, error);
 }
 
 }  // namespace
 
-int readScoreFile(const char* name, uint8_t* bytes, size_t size)
+ScoreFileResult readScoreFile(const char* name, uint8_t* bytes, size_t size)
 {
-    const int fd = openLocked(name, 0);
-    if (fd < 0) return -1;
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = pread(fd, bytes + got, size - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
+    struct stat st;
+    if (stat(name, &st) != 0)
+        return errno == ENOENT ? failed(ScoreFileFault::Missing) : failed(ScoreFileFault::OpenFailed, errno);
+    const ScoreFileFault kind = kindFault(st);
+    if (kind != ScoreFileFault::None) return failed(kind);
+    const int fd = openNoWait(name, O_RDONLY);
+    if (fd < 0)
+        return errno == ENOENT ? failed(ScoreFileFault::Missing) : failed(ScoreFileFault::OpenFailed, errno);
+    ScoreFileResult result = checkAndLock(fd, LOCK_SH, false, st);
+    if (result.fault == ScoreFileFault::None) {
+        const ssize_t got = readAt(fd, bytes, size, 0);
+        if (got < 0) result = failed(ScoreFileFault::ReadFailed, errno);
+        else result.count = static_cast<size_t>(got);
     }
     close(fd);
-    return static_cast<int>(got);
+    return result;
 }
 
-bool writeScoreFile(const char* name, const uint8_t* bytes, size_t size)
+ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size)
 {
-    const int fd = openLocked(name, O_CREAT);
-    if (fd < 0) return false;
+    // The name is looked at before it is opened; should it come or go in between (another copy
+    // creating or removing it), it is looked at once more.
+    int fd = -1;
+    bool created = false;
+    for (int round = 0; fd < 0; ++round) {
+        struct stat st;
+        if (stat(name, &st) == 0) {
+            const ScoreFileFault kind = kindFault(st);
+            if (kind != ScoreFileFault::None) return failed(kind);
+            if (!(st.st_mode & S_IWUSR)) return failed(ScoreFileFault::ReadOnly);
+            created = false;
+            fd = openNoWait(name, O_RDWR);
+            if (fd < 0 && (errno != ENOENT || round > 0)) return failed(ScoreFileFault::OpenFailed, errno);
+        } else if (errno == ENOENT) {
+            created = true;
+            fd = openNoWait(name, O_RDWR | O_CREAT | O_EXCL);
+            if (fd < 0 && (errno != EEXIST || round > 0)) return failed(ScoreFileFault::CreateFailed, errno);
+        } else {
+            return failed(ScoreFileFault::OpenFailed, errno);
+        }
+    }
+
+    // A file this store made is its own to write, whatever mode the process's umask gave it.
+    struct stat st;
+    ScoreFileResult result = checkAndLock(fd, LOCK_EX, !created, st);
+    if (result.fault != ScoreFileFault::None) {
+        close(fd);
+        return result;
+    }
 
     // A file size limit turns a write past it into SIGXFSZ, which would end the game; ignored here,
-    // the write just comes up short, which goes unreported.
+    // the write fails with EFBIG instead and the store is undone.
     struct sigaction ignore = {}, saved = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, &saved);
 
-    // The new bytes go over the old ones first, so the file never stands empty and a run that is
-    // killed midway leaves either the old score or the new one; only then is any tail cut off.
-    size_t put = 0;
-    while (put < size) {
-        const ssize_t n = pwrite(fd, bytes + put, size - put, static_cast<off_t>(put));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        put += static_cast<size_t>(n);
-    }
-    if (put == size && ftruncate(fd, static_cast<off_t>(size)) == 0) fsync(fd);
+    OldFile old;
+    old.created = created;
+    old.length = created ? 0 : st.st_size;
+    old.kept = 0;
+    result = rewrite(fd, name, bytes, size, old);
 
     sigaction(SIGXFSZ, &saved, nullptr);
     close(fd);
-    return true;
+    return result;
 }
