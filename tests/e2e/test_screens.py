@@ -7,7 +7,7 @@ import tempfile
 import time
 import unittest
 
-from harness import Pane, cells
+from harness import GAME, Pane, cells, shell_quote
 
 CREDIT_ROW = 11
 # A short wait for the rest of an escape sequence, so that a lone Esc reaches the game quickly; the
@@ -39,6 +39,14 @@ def write_save(directory, data, mode=0o644):
         f.write(data)
     os.chmod(path, mode)
     return path
+
+
+def boxed_at(screen, line):
+    """The column of the left frame of the box row that holds line, or None."""
+    for row in screen.split("\n"):
+        if line in row:
+            return len(row) - len(row.lstrip())
+    return None
 
 
 def fresh_dir():
@@ -127,41 +135,70 @@ class Screens(unittest.TestCase):
         self.assertEqual(pane.exit_status(), 0)
         self.assertEqual(save_bytes(directory), old)
 
-    def dismiss_alert(self, pane):
-        """The alert after the game-over key: caption, text and button. A Space typed along with the
-        game-over key comes before the alert and is thrown away; other keys leave it up; Enter takes it
-        down and the game ends with status 0."""
+    def expect_alert(self, pane, line, width=80):
+        """The alert stands on the screen: its caption on the box's top line, its text, the line saying
+        why right under the text, and the button."""
+        screen = pane.wait_text("< OK >")
+        rows = screen.split("\n")
+        self.assertTrue(any("shit feast" in row for row in rows), screen)
+        text_rows = [i for i, row in enumerate(rows) if "fuck" in row]
+        self.assertEqual(len(text_rows), 1, screen)
+        below = rows[text_rows[0] + 1]
+        self.assertIn(line, below, screen)
+        self.expect_centred_in_box(below, line, width, screen)
+        return screen
+
+    def expect_centred_in_box(self, row, line, width, screen):
+        """The line stands in the middle of its row of the box, and the box in the middle of the pane's
+        80 columns or fewer (one column more on the right where the room is odd)."""
+        left, right = len(row) - len(row.lstrip()), len(row.rstrip()) - 1
+        width = min(width, 80)
+        start = row.index(line)
+        self.assertIn(start - left - 1 - (right - start - len(line)), (0, -1), "line centred:\n" + screen)
+        self.assertIn(left - (width - 1 - right), (0, -1), "box centred:\n" + screen)
+
+    def dismiss_alert(self, pane, line):
+        """The alert after the game-over key: caption, text, the line saying why and the button. A Space
+        typed along with the game-over key comes before the alert and is thrown away; other keys leave
+        it up; Enter takes it down and the game ends with status 0."""
         pane.literal("x ")
         pane.wait_text("< OK >")
         time.sleep(0.1)
         pane.literal("a")
         time.sleep(0.1)
-        screen = pane.screen()
-        self.assertIn("shit feast", screen)
-        self.assertIn("fuck", screen)
-        self.assertIn("< OK >", screen)
+        self.expect_alert(pane, line)
         pane.keys("Enter")
         self.assertEqual(pane.exit_status(), 0)
 
-    def test_read_only_file_is_not_loaded_and_the_store_alerts(self):
-        directory = self.workdir()
-        path = write_save(directory, b"\x10\x27\x00\x00", 0o444)
-        pane = self.start(directory)
-        pane.wait_text("HIGHSCORE: 0")
-        self.lose_on_level_one(pane)
-        self.dismiss_alert(pane)
-        os.chmod(path, 0o644)
-        self.assertEqual(save_bytes(directory), b"\x10\x27\x00\x00")
+    def test_read_only_file_is_loaded_and_never_written(self):
+        for old, shown, alerts in ((b"\x10\x27\x00\x00", "HIGHSCORE: 10000", False),
+                                   (b"\x32\x00\x00\x00", "HIGHSCORE: 50", True)):
+            with self.subTest(shown):
+                directory = self.workdir()
+                path = write_save(directory, old, 0o444)
+                pane = self.start(directory)
+                pane.wait_text(shown)
+                self.expect_line(styled_rows(pane), 0, 40 - len(shown) // 2, shown, RED)
+                self.lose_on_level_one(pane)
+                if alerts:
+                    self.dismiss_alert(pane, "save.dat is read-only")
+                else:
+                    pane.literal("x")
+                    self.assertEqual(pane.exit_status(), 0)
+                os.chmod(path, 0o644)
+                self.assertEqual(save_bytes(directory), old)
+                pane.close()
 
     def test_pipe_or_directory_as_score_file_never_hangs(self):
-        for what, make in (("named pipe", os.mkfifo), ("directory", os.mkdir)):
+        for what, make, line in (("named pipe", os.mkfifo, "save.dat is not a regular file"),
+                                 ("directory", os.mkdir, "save.dat is a directory")):
             with self.subTest(what):
                 directory = self.workdir()
                 make(os.path.join(directory, "save.dat"))
                 pane = self.start(directory)
                 pane.wait_text("HIGHSCORE: 0", timeout=5)
                 self.lose_on_level_one(pane)
-                self.dismiss_alert(pane)
+                self.dismiss_alert(pane, line)
                 pane.close()
 
     def test_lock_held_by_another_process_keeps_the_bytes(self):
@@ -173,8 +210,61 @@ class Screens(unittest.TestCase):
             pane = self.start(directory)
             pane.wait_text("HIGHSCORE: 0")
             self.lose_on_level_one(pane)
-            self.dismiss_alert(pane)
+            self.dismiss_alert(pane, "save.dat is in use by another game")
         self.assertEqual(save_bytes(directory), old)
+
+    def shell_game(self, directory):
+        """The game started from an interactive shell with job control, so that Ctrl-Z stops it and fg
+        brings it back."""
+        pane = Pane(cwd=directory, command="sleep 3600")
+        self.addCleanup(pane.close)
+        pane.tmux("respawn-pane", "-k", "-t", "game",
+                  "cd %s; env -i PATH=/usr/bin:/bin LANG=C.UTF-8 ESCDELAY=25 TERM=xterm-256color PS1='$ ' "
+                  "bash --norc --noprofile -i" % shell_quote(directory))
+        pane.wait_text("$")
+        pane.literal(shell_quote(GAME))
+        pane.keys("Enter")
+        return pane
+
+    def test_alert_is_drawn_again_after_ctrl_z_and_fg(self):
+        directory = self.workdir()
+        os.mkdir(os.path.join(directory, "save.dat"))
+        pane = self.shell_game(directory)
+        self.lose_on_level_one(pane)
+        pane.literal("x")
+        self.expect_alert(pane, "save.dat is a directory")
+        for times in (1, 2):
+            pane.keys("C-z")
+            pane.wait_for(lambda s: s.count("Stopped") >= times, 5, "the game to stop")
+            pane.literal("fg")
+            pane.keys("Enter")
+            # No key is pressed: the box and the screen under it come back on their own.
+            pane.wait_for(lambda s: "< OK >" in s and "Stopped" not in s, 5, "the alert to come back")
+            self.expect_alert(pane, "save.dat is a directory")
+            text_row = next(row for row in cells(pane) if "fuck" in "".join(c[0] for c in row))
+            chars = "".join(c[0] for c in text_row)
+            left, right = len(chars) - len(chars.lstrip()), len(chars.rstrip())
+            self.assertEqual({c[2] for c in text_row[left:right]}, {BLUE}, "the box's row, blue throughout")
+        pane.keys("Enter")
+        pane.wait_for(lambda s: "< OK >" not in s and s.rstrip().endswith("$"), 5, "the shell")
+        pane.literal("echo status=$?")
+        pane.keys("Enter")
+        pane.wait_text("status=0")
+
+    def test_alert_follows_a_resize(self):
+        directory = self.workdir()
+        os.mkdir(os.path.join(directory, "save.dat"))
+        pane = self.start(directory)
+        self.lose_on_level_one(pane)
+        pane.literal("x")
+        self.expect_alert(pane, "save.dat is a directory")
+        for width, height in ((60, 18), (80, 25)):
+            pane.tmux("resize-window", "-t", "game", "-x", str(width), "-y", str(height))
+            pane.wait_for(lambda s: boxed_at(s, "save.dat is a directory") == (min(width, 80) - 31) // 2, 5,
+                          "the alert moved to the middle of %d columns" % width)
+            self.expect_alert(pane, "save.dat is a directory", width)
+        pane.keys("Enter")
+        self.assertEqual(pane.exit_status(), 0)
 
     def test_kill_at_any_moment_leaves_the_old_or_the_new_score(self):
         old, new = b"\x32\x00\x00\x00", b"\x64\x00\x00\x00"
