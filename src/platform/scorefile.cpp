@@ -19,7 +19,8 @@ constexpr long LockNapNs = 10 * 1000000L;
 // How much of the old file a store keeps to put back: all of any file the game wrote, four bytes.
 constexpr size_t KeptBytes = 4096;
 
-ScoreFileResult failed(ScoreFileFault fault, int error = 0) { return {fault, error, 0}; }
+// A result with nothing read; ScoreFileFault::None for a store that went through.
+ScoreFileResult outcome(ScoreFileFault fault, int error = 0) { return {fault, error, 0}; }
 
 // A directory, a pipe or a device is never opened at all: an ordinary open of a pipe with no writer
 // would wait for one.
@@ -44,21 +45,21 @@ int openNoWait(const char* name, int flags)
 // the lock, trying again for a short moment while another copy holds it. `st` is what was opened.
 ScoreFileResult checkAndLock(int fd, int operation, bool needsOwnerWrite, struct stat& st)
 {
-    if (fstat(fd, &st) != 0) return failed(ScoreFileFault::OpenFailed, errno);
+    if (fstat(fd, &st) != 0) return outcome(ScoreFileFault::OpenFailed, errno);
     const ScoreFileFault kind = kindFault(st);
-    if (kind != ScoreFileFault::None) return failed(kind);
-    if (needsOwnerWrite && !(st.st_mode & S_IWUSR)) return failed(ScoreFileFault::ReadOnly);
+    if (kind != ScoreFileFault::None) return outcome(kind);
+    if (needsOwnerWrite && !(st.st_mode & S_IWUSR)) return outcome(ScoreFileFault::ReadOnly);
     for (int tries = 1;; ++tries) {
         if (flock(fd, operation | LOCK_NB) == 0) break;
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return failed(ScoreFileFault::OpenFailed, errno);
-        if (tries >= LockTries) return failed(ScoreFileFault::Busy);
+        if (errno != EWOULDBLOCK) return outcome(ScoreFileFault::OpenFailed, errno);
+        if (tries >= LockTries) return outcome(ScoreFileFault::Busy);
         const timespec nap{0, LockNapNs};
         nanosleep(&nap, nullptr);
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return failed(ScoreFileFault::None);
+    return outcome(ScoreFileFault::None);
 }
 
 // Reads up to size bytes from offset; the count read, or -1 with errno on an error.
@@ -135,7 +136,7 @@ ScoreFileResult rewrite(int fd, const char* name, const uint8_t* bytes, size_t s
     const ssize_t got =
         readAt(fd, old.bytes,
                old.length < static_cast<off_t>(KeptBytes) ? static_cast<size_t>(old.length) : KeptBytes, 0);
-    if (got < 0) return failed(ScoreFileFault::ReadFailed, errno);
+    if (got < 0) return outcome(ScoreFileFault::ReadFailed, errno);
     old.kept = static_cast<size_t>(got);
 
     // The new bytes go over the old ones first, so the file never stands empty and a run that is
@@ -149,10 +150,10 @@ ScoreFileResult rewrite(int fd, const char* name, const uint8_t* bytes, size_t s
             cut = old.length > static_cast<off_t>(size);
             error = flush(fd);
         }
-        if (error == 0) return failed(ScoreFileFault::None);
+        if (error == 0) return outcome(ScoreFileFault::None);
     }
     putBack(fd, name, old, put, cut);
-    return failed(ScoreFileFault::WriteFailed, error);
+    return outcome(ScoreFileFault::WriteFailed, error);
 }
 
 }  // namespace
@@ -161,16 +162,18 @@ ScoreFileResult readScoreFile(const char* name, uint8_t* bytes, size_t size)
 {
     struct stat st;
     if (stat(name, &st) != 0)
-        return errno == ENOENT ? failed(ScoreFileFault::Missing) : failed(ScoreFileFault::OpenFailed, errno);
+        return errno == ENOENT ? outcome(ScoreFileFault::Missing)
+                               : outcome(ScoreFileFault::OpenFailed, errno);
     const ScoreFileFault kind = kindFault(st);
-    if (kind != ScoreFileFault::None) return failed(kind);
+    if (kind != ScoreFileFault::None) return outcome(kind);
     const int fd = openNoWait(name, O_RDONLY);
     if (fd < 0)
-        return errno == ENOENT ? failed(ScoreFileFault::Missing) : failed(ScoreFileFault::OpenFailed, errno);
+        return errno == ENOENT ? outcome(ScoreFileFault::Missing)
+                               : outcome(ScoreFileFault::OpenFailed, errno);
     ScoreFileResult result = checkAndLock(fd, LOCK_SH, false, st);
     if (result.fault == ScoreFileFault::None) {
         const ssize_t got = readAt(fd, bytes, size, 0);
-        if (got < 0) result = failed(ScoreFileFault::ReadFailed, errno);
+        if (got < 0) result = outcome(ScoreFileFault::ReadFailed, errno);
         else result.count = static_cast<size_t>(got);
     }
     close(fd);
@@ -187,17 +190,17 @@ ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t si
         struct stat st;
         if (stat(name, &st) == 0) {
             const ScoreFileFault kind = kindFault(st);
-            if (kind != ScoreFileFault::None) return failed(kind);
-            if (!(st.st_mode & S_IWUSR)) return failed(ScoreFileFault::ReadOnly);
+            if (kind != ScoreFileFault::None) return outcome(kind);
+            if (!(st.st_mode & S_IWUSR)) return outcome(ScoreFileFault::ReadOnly);
             created = false;
             fd = openNoWait(name, O_RDWR);
-            if (fd < 0 && (errno != ENOENT || round > 0)) return failed(ScoreFileFault::OpenFailed, errno);
+            if (fd < 0 && (errno != ENOENT || round > 0)) return outcome(ScoreFileFault::OpenFailed, errno);
         } else if (errno == ENOENT) {
             created = true;
             fd = openNoWait(name, O_RDWR | O_CREAT | O_EXCL);
-            if (fd < 0 && (errno != EEXIST || round > 0)) return failed(ScoreFileFault::CreateFailed, errno);
+            if (fd < 0 && (errno != EEXIST || round > 0)) return outcome(ScoreFileFault::CreateFailed, errno);
         } else {
-            return failed(ScoreFileFault::OpenFailed, errno);
+            return outcome(ScoreFileFault::OpenFailed, errno);
         }
     }
 
