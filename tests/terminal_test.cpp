@@ -227,24 +227,28 @@ TEST(EscapeTail, TerminalReportsAreNoKeyAndEverythingElseEndsAWait)
     const struct {
         std::basic_string<int> tail;
         int key;
+        MouseReportRest rest = MouseReportRest::None;
     } cases[] = {
         {{'[', 'I'}, NoKey},                                     // focus in
         {{'[', 'O'}, NoKey},                                     // focus out
         {{'[', '<', '0', ';', '1', '2', ';', '5', 'M'}, NoKey},  // mouse press
         {{'[', '<', '0', ';', '1', '2', ';', '5', 'm'}, NoKey},  // mouse release
-        {{'[', 'M'}, NoKey},                     // the older mouse report: its three bytes follow
-        {{'a'}, UnusedKey},                      // Alt-a
-        {{0xC3}, UnusedKey},                     // Alt with a letter outside ASCII
-        {{27}, UnusedKey},                       // Alt-Esc
-        {{'[', '1', ';', '5', 'A'}, UnusedKey},  // Ctrl-Up
-        {{'[', '9', '9', '~'}, UnusedKey},       // a sequence nobody knows
-        {{'O', 'P'}, UnusedKey},                 // F1 where it is not declared
-        {{'[', 'Z'}, UnusedKey},                 // Shift-Tab
-        {{'[', '2', 'I'}, UnusedKey},            // not a focus report
+        {{'[', 'M'}, NoKey, MouseReportRest::ThreeBytes},  // the older mouse report: its three bytes follow
+        {{'a'}, UnusedKey},                                // Alt-a
+        {{0xC3}, UnusedKey},                               // Alt with a letter outside ASCII
+        {{27}, UnusedKey},                                 // Alt-Esc
+        {{'[', '1', ';', '5', 'A'}, UnusedKey},            // Ctrl-Up
+        {{'[', '9', '9', '~'}, UnusedKey},                 // a sequence nobody knows
+        {{'O', 'P'}, UnusedKey},                           // F1 where it is not declared
+        {{'[', 'Z'}, UnusedKey},                           // Shift-Tab
+        {{'[', '2', 'I'}, UnusedKey},                      // not a focus report
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(escapeSequenceKey(c.tail.data(), c.tail.size()), c.key)
-            << "case starting with " << c.tail[0];
+    for (const auto& c : cases) {
+        MouseReportRest rest = MouseReportRest::ToFinalByte;
+        EXPECT_EQ(escapeSequenceKey(c.tail.data(), c.tail.size(), rest), c.key)
+            << "starting with " << c.tail[0];
+        EXPECT_EQ(rest, c.rest) << "starting with " << c.tail[0];
+    }
 }
 
 TEST(EscapeTail, MouseReportsAreReadToTheirEndByTheirForm)

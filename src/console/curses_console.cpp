@@ -423,8 +423,9 @@ int readAfterEscape()
     }
     nodelay(stdscr, TRUE);
     if (!whole) return UnusedKey;
-    const int key = escapeSequenceKey(tail, length);
-    if (length == 2 && tail[1] == 'M') readRestOfMouseReport(MouseReportRest::ThreeBytes);
+    MouseReportRest rest = MouseReportRest::None;
+    const int key = escapeSequenceKey(tail, length, rest);
+    readRestOfMouseReport(rest);
     return key;
 }
 

@@ -120,9 +120,14 @@ MouseReportRest mouseReportRest(const char* start)
     return MouseReportRest::None;
 }
 
-int escapeSequenceKey(const int* tail, size_t length)
+int escapeSequenceKey(const int* tail, size_t length, MouseReportRest& rest)
 {
-    if (length == 2 && tail[0] == '[' && (tail[1] == 'I' || tail[1] == 'O' || tail[1] == 'M')) return NoKey;
+    rest = MouseReportRest::None;
+    if (length == 2 && tail[0] == '[' && tail[1] == 'M') {
+        rest = MouseReportRest::ThreeBytes;
+        return NoKey;
+    }
+    if (length == 2 && tail[0] == '[' && (tail[1] == 'I' || tail[1] == 'O')) return NoKey;
     if (length >= 3 && tail[0] == '[' && tail[1] == '<' &&
         (tail[length - 1] == 'M' || tail[length - 1] == 'm'))
         return NoKey;

@@ -1,4 +1,5 @@
-// Key normalisation: the curses key codes and the terminal's escape sequences, in the key table's numbering.
+// Key normalisation: curses key codes, escape sequences and characters outside ASCII, in the key table's
+// numbering.
 #pragma once
 
 #include <cstddef>
@@ -80,6 +81,6 @@ MouseReportRest mouseReportRest(const char* start);
 
 // What an Esc and the codes its sequence took after it stand for: a report the terminal makes of its
 // own accord (focus in Esc [ I, focus out Esc [ O, a mouse report Esc [ < ... M or m, or the start
-// Esc [ M of one in the older form, whose three bytes are still to be read) is NoKey; an Alt
-// combination or a sequence the game does not know is UnusedKey.
-int escapeSequenceKey(const int* tail, size_t length);
+// Esc [ M of one in the older form) is NoKey; an Alt combination or a sequence the game does not know
+// is UnusedKey. rest says what of a mouse report is still to be read.
+int escapeSequenceKey(const int* tail, size_t length, MouseReportRest& rest);
