@@ -4,6 +4,7 @@
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 
+#include <clocale>
 #include <cstring>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
 #include "console/keymap.h"
+#include "console/message_text.h"
 #include "console/terminal_guard.h"
 #include "console/terminal_looks.h"
 
@@ -75,34 +77,43 @@ TEST(KeyNormalisation, ExtraSequencesReachTheSoldierAsTheTableCharacters)
     EXPECT_EQ(distinct.size(), static_cast<size_t>(extraSequenceCount));
 }
 
-TEST(KeyNormalisation, BytesPassUnchanged)
+TEST(KeyNormalisation, AsciiPassesUnchangedAndOtherBytesAreKeysWithoutUse)
 {
-    for (int b = 0; b <= 255; ++b) EXPECT_EQ(normaliseKey(b), b);
+    for (int b = 0; b < 0x80; ++b) EXPECT_EQ(normaliseKey(b), b);
+    // The first byte of a character outside ASCII (0xC3 of é, 0xC4 of ą) never meets the key table.
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        EXPECT_EQ(normaliseKey(b), UnusedKey) << b;
+        EXPECT_EQ(characterFor(normaliseKey(b)), 255) << b;
+    }
     EXPECT_EQ(characterFor(normaliseKey(2)), '2');  // Ctrl-B steps like the down arrow
     EXPECT_EQ(characterFor(normaliseKey(5)), '6');  // Ctrl-E like the right arrow
 }
 
-TEST(KeyNormalisation, KeysWithoutUseBecomeNoKey)
+TEST(KeyNormalisation, KeysWithoutUseEndAWaitAndStepNothing)
 {
-    const int cases[] = {
-        ERR,
-        KEY_F(1),
-        KEY_F(5),
-        KEY_F(12),
-        KEY_RESIZE,
-        KEY_DC,
-        KEY_IC,
-        KEY_BACKSPACE,
-        KEY_MOUSE,
-        KEY_BTAB,
-        KEY_MAX + 1,
-        KEY_MAX + 200,
-        ExtraKeyBase - 1,
-        ExtraKeyBase + extraSequenceCount,
+    // A key pressed: it ends a text screen. Nothing pressed (a resize, a mouse report): it does not.
+    const struct {
+        int code;
+        int becomes;
+    } cases[] = {
+        {ERR, NoKey},
+        {KEY_RESIZE, NoKey},
+        {KEY_MOUSE, NoKey},
+        {KEY_F(1), UnusedKey},
+        {KEY_F(5), UnusedKey},
+        {KEY_F(12), UnusedKey},
+        {KEY_DC, UnusedKey},
+        {KEY_IC, UnusedKey},
+        {KEY_BACKSPACE, UnusedKey},
+        {KEY_BTAB, UnusedKey},
+        {KEY_MAX + 1, UnusedKey},
+        {KEY_MAX + 200, UnusedKey},
+        {ExtraKeyBase - 1, UnusedKey},
+        {ExtraKeyBase + extraSequenceCount, UnusedKey},
     };
-    for (int code : cases) {
-        EXPECT_EQ(normaliseKey(code), NoKey) << std::hex << code;
-        EXPECT_EQ(characterFor(normaliseKey(code)), 255) << std::hex << code;  // steps nothing
+    for (const auto& c : cases) {
+        EXPECT_EQ(normaliseKey(c.code), c.becomes) << std::hex << c.code;
+        EXPECT_EQ(characterFor(normaliseKey(c.code)), 255) << std::hex << c.code;
     }
 }
 
@@ -132,6 +143,157 @@ TEST(EscapeTail, ReadsAnAltCombinationOrAControlSequenceToItsEnd)
         EXPECT_EQ(tail, EscapeTail::Done);
         EXPECT_EQ(taken, c.length) << "case starting with " << c.codes[0];
     }
+}
+
+namespace {
+
+// Feeds codes the way the console reads after a byte from 128 up; returns how many the character took
+// and whether the code that ended it was left for the next read.
+struct CharacterTaken {
+    size_t taken;
+    bool leftOver;
+};
+CharacterTaken takeCharacter(const std::basic_string<int>& codes)
+{
+    std::mbstate_t state{};
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const CharacterEnd end = feedCharacter(state, codes[i], i == 0);
+        if (end == CharacterEnd::Whole) return {i + 1, false};
+        if (end == CharacterEnd::Before) return {i, true};
+    }
+    return {codes.size(), false};
+}
+
+// Runs body under the given character set, or skips where the system lacks it.
+class InLocale {
+  public:
+    explicit InLocale(const char* name) : before_(std::setlocale(LC_CTYPE, nullptr))
+    {
+        ok_ = std::setlocale(LC_CTYPE, name) != nullptr;
+    }
+    ~InLocale() { std::setlocale(LC_CTYPE, before_.c_str()); }
+    bool ok() const { return ok_; }
+
+  private:
+    std::string before_;
+    bool ok_ = false;
+};
+
+}  // namespace
+
+TEST(CharacterReading, AUtf8CharacterIsTakenWholeAndNoKeyHidesInBrokenBytes)
+{
+    InLocale utf8("C.UTF-8");
+    if (!utf8.ok()) GTEST_SKIP() << "no C.UTF-8 here";
+    const struct {
+        const char* what;
+        std::basic_string<int> codes;
+        size_t taken;
+        bool leftOver;
+    } cases[] = {
+        {"e acute, then a key", {0xC3, 0xA9, '6'}, 2, false},
+        {"o umlaut", {0xC3, 0xB6}, 2, false},
+        {"a ogonek", {0xC4, 0x85, 'd'}, 2, false},
+        {"euro sign", {0xE2, 0x82, 0xAC, 'x'}, 3, false},
+        {"a face, four bytes", {0xF0, 0x9F, 0x98, 0x80, 'x'}, 4, false},
+        {"a first byte cut short by a digit", {0xC3, '6'}, 1, true},
+        {"cut short by an arrow key", {0xE2, 0x82, KEY_UP}, 2, true},
+        {"cut short by nothing more", {0xC3, ERR}, 1, true},
+        {"a byte that begins nothing", {0xFF, '6'}, 1, false},
+        {"Latin-1 e acute, then a digit", {0xE9, '6'}, 1, true},
+        {"a stray continuation byte", {0xA9, 'd'}, 1, false},
+        {"a first byte, then another", {0xC3, 0xC3, 0xA9}, 1, true},
+    };
+    for (const auto& c : cases) {
+        const CharacterTaken got = takeCharacter(c.codes);
+        EXPECT_EQ(got.taken, c.taken) << c.what;
+        EXPECT_EQ(got.leftOver, c.leftOver) << c.what;
+    }
+}
+
+TEST(CharacterReading, UnderAnAsciiLocaleEveryHighByteIsOneCharacter)
+{
+    InLocale plain("C");
+    ASSERT_TRUE(plain.ok());
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const CharacterTaken got = takeCharacter({b, '6'});
+        EXPECT_EQ(got.taken, 1u) << b;
+        EXPECT_FALSE(got.leftOver) << b;
+    }
+}
+
+TEST(EscapeTail, TerminalReportsAreNoKeyAndEverythingElseEndsAWait)
+{
+    const struct {
+        std::basic_string<int> tail;
+        int key;
+        MouseReportRest rest = MouseReportRest::None;
+    } cases[] = {
+        {{'[', 'I'}, NoKey},                                     // focus in
+        {{'[', 'O'}, NoKey},                                     // focus out
+        {{'[', '<', '0', ';', '1', '2', ';', '5', 'M'}, NoKey},  // mouse press
+        {{'[', '<', '0', ';', '1', '2', ';', '5', 'm'}, NoKey},  // mouse release
+        {{'[', 'M'}, NoKey, MouseReportRest::ThreeBytes},  // the older mouse report: its three bytes follow
+        {{'a'}, UnusedKey},                                // Alt-a
+        {{0xC3}, UnusedKey},                               // Alt with a letter outside ASCII
+        {{27}, UnusedKey},                                 // Alt-Esc
+        {{'[', '1', ';', '5', 'A'}, UnusedKey},            // Ctrl-Up
+        {{'[', '9', '9', '~'}, UnusedKey},                 // a sequence nobody knows
+        {{'O', 'P'}, UnusedKey},                           // F1 where it is not declared
+        {{'[', 'Z'}, UnusedKey},                           // Shift-Tab
+        {{'[', '2', 'I'}, UnusedKey},                      // not a focus report
+    };
+    for (const auto& c : cases) {
+        MouseReportRest rest = MouseReportRest::ToFinalByte;
+        EXPECT_EQ(escapeSequenceKey(c.tail.data(), c.tail.size(), rest), c.key)
+            << "starting with " << c.tail[0];
+        EXPECT_EQ(rest, c.rest) << "starting with " << c.tail[0];
+    }
+}
+
+TEST(EscapeTail, MouseReportsAreReadToTheirEndByTheirForm)
+{
+    EXPECT_EQ(mouseReportRest("\033[M"), MouseReportRest::ThreeBytes);   // screen, older xterm
+    EXPECT_EQ(mouseReportRest("\033[<"), MouseReportRest::ToFinalByte);  // xterm-256color
+    EXPECT_EQ(mouseReportRest(nullptr), MouseReportRest::None);          // vt100: no mouse
+    EXPECT_EQ(mouseReportRest(""), MouseReportRest::None);
+    EXPECT_EQ(mouseReportRest("\033[2~"), MouseReportRest::None);
+}
+
+TEST(MessageText, ControlCharactersAreEscapedOnOneShortLine)
+{
+    const std::string sixty(60, 'x');
+    std::string fifteenEscapes;
+    for (int i = 0; i < 15; ++i) fifteenEscapes += "\\x1b";
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"xterm-256color", "xterm-256color"},
+        {"\033[31mred", "\\x1b[31mred"},
+        {"xterm\nfake line", "xterm\\nfake line"},
+        {"a\tb\rc\x07"
+         "d",
+         "a\\tb\\rc\\x07d"},
+        {"back\\slash", "back\\\\slash"},              // a written-out "\n" stays apart from a line break
+        {"say \"hi\"", "say \\\"hi\\\""},              // the message quotes it
+        {"\x7f\x9b\xc3\xa9", "\\x7f\\x9b\\xc3\\xa9"},  // DEL, the 8-bit CSI, bytes outside ASCII
+        {"", ""},
+        {sixty, sixty},
+        {sixty + "y", sixty + "..."},
+        {std::string(59, 'x') + "\n", std::string(59, 'x') + "..."},  // an escape is never cut
+        {std::string(58, 'x') + "\n", std::string(58, 'x') + "\\n"},
+        {std::string(500, '\033'), fifteenEscapes + "..."},
+    };
+    for (const auto& c : cases) {
+        char shown[MessageTextSize];
+        messageText(c.text.c_str(), shown);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(std::strlen(shown), MessageTextLimit + 3);
+    }
+    char shown[MessageTextSize];
+    messageText(nullptr, shown);
+    EXPECT_STREQ(shown, "");
 }
 
 TEST(Colours, CursesConstantsAreChosenByName)
@@ -179,6 +341,38 @@ TEST(Colours, BrightPairsNeedSixteenColoursAndRoomForTheirPairs)
     EXPECT_TRUE(terminalHasBrightColours(16, 128));
     EXPECT_TRUE(terminalHasBrightColours(256, 65536));
     EXPECT_FALSE(terminalHasBrightColours(0, 0));
+}
+
+TEST(MonoLooks, EachKindOfSoldierHasItsOwnLookWithoutColours)
+{
+    const struct {
+        const char* name;
+        uint8_t offered;
+        bool playerReversed;
+    } terminals[] = {
+        {"vt100 or xterm-mono", MonoBold | MonoUnderline | MonoReverse, true},
+        {"every attribute", MonoBold | MonoUnderline | MonoReverse | MonoDim, true},
+        {"no reverse video", MonoBold | MonoUnderline | MonoDim, false},
+        {"no underline", MonoBold | MonoReverse | MonoDim, true},
+    };
+    for (const auto& t : terminals) {
+        const uint8_t player = monoAttributes(2, Blue, false, t.offered);
+        const uint8_t wanderer = monoAttributes(2, Green, false, t.offered);
+        const uint8_t chaser = monoAttributes(2, Brown, false, t.offered);
+        const uint8_t gunner = monoAttributes(2, Brown, true, t.offered);
+        EXPECT_EQ(player == MonoReverse, t.playerReversed) << t.name;
+        const std::set<uint8_t> looks = {player, wanderer, chaser, gunner};
+        EXPECT_EQ(looks.size(), 4u) << t.name;
+        for (uint8_t look : looks) EXPECT_EQ(look & ~t.offered, 0) << t.name << ": an attribute not offered";
+        // The rest of the field keeps its glyph and its bold: the goal line, mines, fire, scorch, the bomber.
+        EXPECT_EQ(monoAttributes(219, Blue, true, t.offered), MonoBold) << t.name;
+        EXPECT_EQ(monoAttributes(4, White, false, t.offered), 0) << t.name;
+        EXPECT_EQ(monoAttributes(176, Brown, true, t.offered), MonoBold) << t.name;
+        EXPECT_EQ(monoAttributes(176, Brown, false, t.offered), 0) << t.name;
+        EXPECT_EQ(monoAttributes(223, Blue, true, t.offered), MonoBold) << t.name;
+    }
+    EXPECT_EQ(monoAttributes(2, Blue, false, 0), 0);  // a terminal with no attributes at all
+    EXPECT_EQ(monoAttributes(219, Blue, true, 0), 0);
 }
 
 TEST(Charset, PlainLocalesTryCUtf8AndChosenCharsetsAreKept)

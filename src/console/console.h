@@ -11,8 +11,11 @@ void setNoDelay(bool on);
 void setColour(int fg, int bg, bool bold);
 void putText(int row, int column, const char* text);
 void refreshScreen();
-// A character code 0..255, a key code above 255 in the numbering the key table uses, or -1 when
-// no key waits in no-delay mode. Keys the game has no use for come back as -1.
+// A character code 0..127, a key code above 255 in the numbering the key table uses, or -1 when
+// no key waits in no-delay mode. Keys play has no use for (function and editing keys, Alt
+// combinations, characters outside ASCII) come back as -1 in no-delay mode; when waiting they end the
+// wait as a code above 255 that no rule of the key table matches and that steps nothing. A resize
+// never ends the wait.
 int readKey();
 // Copies the frame buffer to the screen and refreshes it.
 void flushFrame();

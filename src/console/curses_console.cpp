@@ -19,6 +19,7 @@
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
 #include "console/keymap.h"
+#include "console/message_text.h"
 #include "console/terminal_guard.h"
 #include "console/terminal_looks.h"
 
@@ -41,14 +42,15 @@ struct TextCell {
 
 struct CursesConsole {
     bool open;
-    bool noDelay;           // the game's no-delay mode; curses itself never blocks, waiting is done here
-    bool utf8;              // the character set is UTF-8
-    bool brightColours;     // bold cells take the bright pairs
-    bool showingText;       // what the screen holds: a text screen (true) or a frame of play
-    bool repaintNext;       // the next refresh sends every cell again
-    bool noticeDismissed;   // the player chose to play on a screen too small
-    bool windowHoldsFrame;  // the window holds the looks of shownFrame, cell for cell
-    int emptyReads;         // readable input that gave no key, in a row
+    bool noDelay;               // the game's no-delay mode; curses itself never blocks, waiting is done here
+    bool utf8;                  // the character set is UTF-8
+    bool brightColours;         // bold cells take the bright pairs
+    bool showingText;           // what the screen holds: a text screen (true) or a frame of play
+    bool repaintNext;           // the next refresh sends every cell again
+    bool noticeDismissed;       // the player chose to play on a screen too small
+    bool windowHoldsFrame;      // the window holds the looks of shownFrame, cell for cell
+    MouseReportRest mouseRest;  // what is left of a report once curses has read KEY_MOUSE
+    int emptyReads;             // readable input that gave no key, in a row
     int readsSinceHangUpCheck;
     int fg, bg;
     bool bold;
@@ -98,21 +100,22 @@ bool chooseLocale()
 // A terminal description that exists and can place the cursor; otherwise says why not.
 bool terminalUsable(const char* term)
 {
+    char shown[MessageTextSize];
+    messageText(term, shown);
+    char line[160];
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
-        char line[160];
         if (status == -1)
-            std::snprintf(line, sizeof line, "no terminal descriptions found, so TERM=\"%.60s\" is unknown",
-                          term);
-        else std::snprintf(line, sizeof line, "unknown terminal type \"%.60s\" (TERM)", term);
+            std::snprintf(line, sizeof line, "no terminal descriptions found, so TERM=\"%s\" is unknown",
+                          shown);
+        else std::snprintf(line, sizeof line, "unknown terminal type \"%s\" (TERM)", shown);
         say(line);
         return false;
     }
     const bool canPlace = capability("cup") != nullptr;
     del_curterm(cur_term);
     if (!canPlace) {
-        char line[160];
-        std::snprintf(line, sizeof line, "terminal type \"%.60s\" cannot place the cursor", term);
+        std::snprintf(line, sizeof line, "terminal type \"%s\" cannot place the cursor", shown);
         say(line);
     }
     return canPlace;
@@ -181,9 +184,27 @@ const cchar_t* lineDrawingChar(char key)
     }
 }
 
-// Every (glyph, fg, bg, bold) a cell can take, prepared once so that drawing only copies.
+// The attributes the terminal offers for telling cells apart without colours.
+uint8_t offeredMonoAttributes()
+{
+    const attr_t offered = term_attrs();
+    return static_cast<uint8_t>((offered & WA_BOLD ? MonoBold : 0) |
+                                (offered & WA_UNDERLINE ? MonoUnderline : 0) |
+                                (offered & WA_REVERSE ? MonoReverse : 0) | (offered & WA_DIM ? MonoDim : 0));
+}
+
+attr_t monoCursesAttributes(uint8_t mono)
+{
+    return (mono & MonoBold ? WA_BOLD : 0) | (mono & MonoUnderline ? WA_UNDERLINE : 0) |
+           (mono & MonoReverse ? WA_REVERSE : 0) | (mono & MonoDim ? WA_DIM : 0);
+}
+
+// Every (glyph, fg, bg, bold) a cell can take, prepared once so that drawing only copies. Without
+// colours, attributes tell apart what colours would.
 void buildLooks()
 {
+    const bool mono = !has_colors();
+    const uint8_t offered = mono ? offeredMonoAttributes() : 0;
     std::memset(con.glyphIndex, 0, sizeof con.glyphIndex);
     const char* acsc = capability("acsc");
     const int count = glyphSetSize < MaxGlyphs ? glyphSetSize : MaxGlyphs;
@@ -209,8 +230,10 @@ void buildLooks()
                 for (int bold = 0; bold < 2; ++bold) {
                     cchar_t& look = con.looks[gi * LooksPerGlyph + (fg * 8 + bg) * 2 + bold];
                     const int pair = cellPair(fg, bg, bold != 0, con.brightColours);
-                    setcchar(&look, wch, base | (bold ? A_BOLD : A_NORMAL), static_cast<short>(pair),
-                             nullptr);
+                    const attr_t attrs = mono ? monoCursesAttributes(monoAttributes(
+                                                    g.code, static_cast<uint8_t>(fg), bold != 0, offered))
+                                              : (bold ? A_BOLD : A_NORMAL);
+                    setcchar(&look, wch, base | attrs, static_cast<short>(pair), nullptr);
                 }
     }
     for (int code = 0; code < 256; ++code) con.glyphIndex[code] = static_cast<uint8_t>(blankIndex);
@@ -340,26 +363,70 @@ void waitForInput()
     if (poll(&p, 1, -1) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) terminalGone();
 }
 
+// After a byte from 128 up: the rest of its character in the locale's encoding, read and dropped, so
+// that none of its bytes is taken for a key of its own. A code that does not belong to it is left for
+// the next read.
+void readRestOfCharacter(int first)
+{
+    std::mbstate_t state{};
+    if (feedCharacter(state, first, true) != CharacterEnd::NeedsMore) return;
+    wtimeout(stdscr, EscapeRestMs);
+    for (int taken = 1; taken < MB_LEN_MAX; ++taken) {
+        const int code = wgetch(stdscr);
+        const CharacterEnd end = feedCharacter(state, code, false);
+        if (end == CharacterEnd::Before && code != ERR) ungetch(code);
+        if (end != CharacterEnd::NeedsMore) break;
+    }
+    nodelay(stdscr, TRUE);
+}
+
+// The rest of a mouse report, read and dropped: the game asks for no mouse events, but a terminal left
+// reporting them by another program sends them all the same.
+void readRestOfMouseReport(MouseReportRest rest)
+{
+    if (rest == MouseReportRest::None) return;
+    wtimeout(stdscr, EscapeRestMs);
+    EscapeTail tail = EscapeTail::Parameters;
+    for (int taken = 0; rest == MouseReportRest::ThreeBytes ? taken < 3 : tail != EscapeTail::Done; ++taken) {
+        const int code = wgetch(stdscr);
+        if (code == ERR) break;
+        tail = feedEscapeTail(tail, code);
+    }
+    nodelay(stdscr, TRUE);
+}
+
 // After an Esc: a lone Esc is the Esc key; one that came with more bytes began a sequence curses does
-// not know or an Alt combination, which is read to its end and dropped.
+// not know or an Alt combination, which is read to its end and is a key without use, unless it was
+// a report the terminal made of its own accord.
 int readAfterEscape()
 {
     int code = wgetch(stdscr);
     if (code == ERR) return EscapeByte;
-    EscapeTail tail = feedEscapeTail(EscapeTail::Start, code);
-    wtimeout(stdscr, EscapeRestMs);
-    while (tail != EscapeTail::Done) {
+    int tail[32];
+    size_t length = 0;
+    bool whole = true;  // every code of the sequence is in tail
+    EscapeTail state = EscapeTail::Start;
+    for (;;) {
+        if (length < sizeof tail / sizeof tail[0]) tail[length++] = code;
+        else whole = false;
+        state = feedEscapeTail(state, code);
+        if (code >= 0x80 && code <= 0xFF) readRestOfCharacter(code);  // Alt with a letter outside ASCII
+        if (state == EscapeTail::Done) break;
+        wtimeout(stdscr, EscapeRestMs);
         code = wgetch(stdscr);
         if (code == ERR) break;
         // A resize, or the Esc of the next sequence, is left for the next read.
-        if (code == KEY_RESIZE || (code == EscapeByte && tail == EscapeTail::Parameters)) {
+        if (code == KEY_RESIZE || (code == EscapeByte && state == EscapeTail::Parameters)) {
             ungetch(code);
             break;
         }
-        tail = feedEscapeTail(tail, code);
     }
     nodelay(stdscr, TRUE);
-    return NoKey;
+    if (!whole) return UnusedKey;
+    MouseReportRest rest = MouseReportRest::None;
+    const int key = escapeSequenceKey(tail, length, rest);
+    readRestOfMouseReport(rest);
+    return key;
 }
 
 struct KeyRead {
@@ -382,6 +449,8 @@ KeyRead readOnce()
         return {NoKey, true, true};
     }
     if (code == EscapeByte) return {readAfterEscape(), true, false};
+    if (code == KEY_MOUSE) readRestOfMouseReport(con.mouseRest);
+    if (code >= 0x80 && code <= 0xFF) readRestOfCharacter(code);
     return {normaliseKey(code), true, false};
 }
 
@@ -481,6 +550,7 @@ bool openConsole()
     // Raw glyph output: every look is a printable picture, line-drawing character or letter, so no
     // glyph code ever reaches the terminal as a control character.
     buildLooks();
+    con.mouseRest = mouseReportRest(capability("kmous"));
     armGuard();
     con.open = true;
     con.noDelay = false;
@@ -545,8 +615,10 @@ int readKey()
         if (!con.noDelay && guardTakeRepaint()) redrawShown();
         const KeyRead r = readOnce();
         if (r.resized) noteResize();
-        if (r.key != NoKey || con.noDelay) return r.key;
-        // A text screen waits for a real key: keys the game has no use for do not end the wait.
+        if (con.noDelay) return r.key == UnusedKey ? NoKey : r.key;
+        // A text screen ends on any key, those play has no use for included; a resize or a report the
+        // terminal makes of its own accord is no key and the wait goes on.
+        if (r.key != NoKey) return r.key;
         if (!r.gotInput) waitForInput();
     }
 }

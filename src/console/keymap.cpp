@@ -4,6 +4,8 @@
 
 #include <curses.h>
 
+#include <cstring>
+
 const ExtraSequence extraSequences[] = {
     // The keypad in application mode: digits, Enter and the operator keys.
     {"\033Op", KeyPadZero},
@@ -70,12 +72,29 @@ const CursesKey cursesKeys[] = {
 
 int normaliseKey(int code)
 {
-    if (code >= 0 && code <= 255) return code;
+    if (code >= 0 && code < 0x80) return code;
+    if (code >= 0x80 && code <= 0xFF) return UnusedKey;
+    if (code == ERR || code == KEY_RESIZE || code == KEY_MOUSE) return NoKey;
     if (code >= ExtraKeyBase && code < ExtraKeyBase + extraSequenceCount)
         return extraSequences[code - ExtraKeyBase].becomes;
     for (const CursesKey& k : cursesKeys)
         if (k.code == code) return k.becomes;
-    return NoKey;
+    return UnusedKey;
+}
+
+CharacterEnd feedCharacter(std::mbstate_t& state, int code, bool first)
+{
+    if (code < 0 || code > 0xFF) {
+        state = std::mbstate_t{};
+        return CharacterEnd::Before;
+    }
+    const char byte = static_cast<char>(code);
+    wchar_t wc = 0;
+    const size_t taken = std::mbrtowc(&wc, &byte, 1, &state);
+    if (taken == static_cast<size_t>(-2)) return CharacterEnd::NeedsMore;
+    state = std::mbstate_t{};
+    if (taken == static_cast<size_t>(-1) && !first) return CharacterEnd::Before;
+    return CharacterEnd::Whole;
 }
 
 EscapeTail feedEscapeTail(EscapeTail state, int code)
@@ -89,4 +108,28 @@ EscapeTail feedEscapeTail(EscapeTail state, int code)
     // Parameter and intermediate bytes go on; a final byte, or anything out of place, ends it.
     if (code >= 0x20 && code <= 0x3F) return EscapeTail::Parameters;
     return EscapeTail::Done;
+}
+
+MouseReportRest mouseReportRest(const char* start)
+{
+    const size_t length = start ? std::strlen(start) : 0;
+    if (length < 3 || start[length - 3] != EscapeByte || start[length - 2] != '[')
+        return MouseReportRest::None;
+    if (start[length - 1] == 'M') return MouseReportRest::ThreeBytes;
+    if (start[length - 1] == '<') return MouseReportRest::ToFinalByte;
+    return MouseReportRest::None;
+}
+
+int escapeSequenceKey(const int* tail, size_t length, MouseReportRest& rest)
+{
+    rest = MouseReportRest::None;
+    if (length == 2 && tail[0] == '[' && tail[1] == 'M') {
+        rest = MouseReportRest::ThreeBytes;
+        return NoKey;
+    }
+    if (length == 2 && tail[0] == '[' && (tail[1] == 'I' || tail[1] == 'O')) return NoKey;
+    if (length >= 3 && tail[0] == '[' && tail[1] == '<' &&
+        (tail[length - 1] == 'M' || tail[length - 1] == 'm'))
+        return NoKey;
+    return UnusedKey;
 }

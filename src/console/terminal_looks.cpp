@@ -32,6 +32,17 @@ int cellPair(int fg, int bg, bool bold, bool brightColours)
     return bold && brightColours ? brightPairNumber(fg, bg) : pairNumber(fg & 7, bg & 7);
 }
 
+uint8_t monoAttributes(uint8_t glyph, uint8_t fg, bool bold, uint8_t offered)
+{
+    constexpr uint8_t soldierGlyph = 2;
+    uint8_t wanted = bold ? MonoBold : 0;
+    if (glyph == soldierGlyph && fg == Blue)
+        wanted = offered & MonoReverse ? MonoReverse : MonoBold | MonoUnderline;
+    else if (glyph == soldierGlyph && fg == Brown && !bold)
+        wanted = offered & MonoUnderline ? MonoUnderline : MonoDim;
+    return wanted & offered;
+}
+
 bool isUtf8Codeset(const char* codeset)
 {
     return codeset && (strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0);

@@ -163,3 +163,42 @@ def cells(pane):
             row.append((ch, fg, bg, bold, acs))
     rows.append(row)
     return rows
+
+
+ATTRIBUTE_ON = {1: 1, 2: 2, 4: 4, 5: 5, 7: 7}  # SGR code: the attribute it turns on
+ATTRIBUTE_OFF = {22: (1, 2), 24: (4,), 25: (5,), 27: (7,)}
+
+
+def attribute_cells(pane):
+    """The pane as rows of (char, attributes): the SGR attributes in force on each cell, as a frozenset of
+    1 bold, 2 dim, 4 underline, 5 blink, 7 reverse video. Colours are passed over."""
+    text = pane.screen(colours=True)
+    rows, row, on = [], [], set()
+    i = 0
+    while i < len(text):
+        m = SGR.match(text, i)
+        if m:
+            codes = [int(c) for c in m.group(1).split(";") if c] or [0]
+            j = 0
+            while j < len(codes):
+                code = codes[j]
+                if code == 0:
+                    on.clear()
+                elif code in ATTRIBUTE_ON:
+                    on.add(ATTRIBUTE_ON[code])
+                elif code in ATTRIBUTE_OFF:
+                    on.difference_update(ATTRIBUTE_OFF[code])
+                elif code in (38, 48) and j + 1 < len(codes):
+                    j += 2 if codes[j + 1] == 5 else 4
+                j += 1
+            i = m.end()
+            continue
+        ch = text[i]
+        i += 1
+        if ch == "\n":
+            rows.append(row)
+            row = []
+        elif ch >= " ":
+            row.append((ch, frozenset(on)))
+    rows.append(row)
+    return rows

@@ -9,13 +9,14 @@ import tempfile
 import time
 import unittest
 
-from harness import GAME, Pane, cells, shell_quote
+from harness import GAME, Pane, attribute_cells, cells, shell_quote
 
 PROBE = os.environ.get("QUENDRAX_PROBE", "")
 ANSI_OF = [0, 4, 2, 6, 1, 5, 3, 7]  # the game's colour numbers as terminal (ANSI) colour numbers
 BLUE, GREEN, BROWN, WHITE = 1, 2, 6, 7
 FACE, BLOCK, MINE = "\u263b", "\u2588", "\u2666"
 TERMS = ["xterm-256color", "screen"]
+UNUSED = "0x1ff"  # what a waiting read returns for a key play has no use for
 
 
 # --- Reading the pane ---
@@ -202,6 +203,32 @@ class Colours(unittest.TestCase):
                 blanks = [c for row in rows for c in row[:79] if c[0] == " "]
                 self.assertTrue(blanks and all(c[2] == 0 for c in blanks), "a blank not on black")
 
+    def test_without_colours_the_soldiers_differ_by_attributes(self):
+        reverse = 7
+        # The probe's faces: the player's look (blue), wanderers' (green), chasers' (brown), gunners' (bold).
+        for term in ["xterm-mono", "vt100"]:
+            with self.subTest(term=term), Pane(term=term, command=shell_quote(PROBE) + " looks") as pane:
+                pane.wait_for(lambda s: len(s.split("\n")) > 10 and FACE in s.split("\n")[10], 5, "looks")
+                rows = attribute_cells(pane)
+                kinds = [rows[BLUE][0], rows[GREEN][0], rows[BROWN][0], rows[BROWN][1]]
+                self.assertTrue(all(ch == FACE for ch, _attrs in kinds), kinds)
+                self.assertEqual(kinds[0][1], {reverse})
+                self.assertEqual(len({attrs for _ch, attrs in kinds}), 4, kinds)
+        # In play only the player's face stands out so; the goal line stays a plain bold block.
+        for _attempt in range(3):
+            with start_game("xterm-mono") as pane:
+                enter_play(pane)
+                rows = attribute_cells(pane)
+            faces = [attrs for row in rows[:25] for ch, attrs in row if ch == FACE]
+            if not any(reverse in attrs for attrs in faces):
+                continue  # the player died at once, or is not told apart
+            self.assertEqual(sum(reverse in attrs for attrs in faces), 1)
+            self.assertGreater(len(faces), 1, "no wanderer to tell apart")
+            goal = [row[79] for row in rows[:25] if row[79][0] == BLOCK]
+            self.assertTrue(goal and all(attrs == {1} for _ch, attrs in goal), goal)
+            return
+        self.fail("no face in reverse video in any game")
+
 
 # --- Keys ---
 
@@ -295,7 +322,8 @@ class Keys(unittest.TestCase):
                 step_every_key(self, term)
 
     def probe_codes(self, term, mode, sends):
-        """Sends each (tmux keys or raw bytes) to the probe; returns the codes it read, in order."""
+        """Sends each (tmux keys or raw bytes) to the probe; returns the codes it read, in order. A key
+        without use is no key without waiting and UNUSED when waiting."""
         with Pane(term=term, command=shell_quote(PROBE) + " " + mode) as pane:
             pane.wait_text("ready")
             count = 0
@@ -305,6 +333,8 @@ class Keys(unittest.TestCase):
                     pane.tmux("send-keys", "-t", "game", "-H", *["%02x" % b for b in send])
                 else:
                     pane.keys(send)
+                if expected == UNUSED and mode == "keys-nodelay":
+                    expected = None
                 if expected is None:
                     continue
                 count += 1
@@ -324,10 +354,15 @@ class Keys(unittest.TestCase):
             (b"\x1b[4~", "0x1c7"), (b"\x1b[8~", "0x1c7"), (b"\x1b[F", "0x1c7"), (b"\x1bOF", "0x1c7"),
             (b"\x1bOE", "0x1c5"), (b"\x1b[E", "0x1c5"), (b"\x1b[G", "0x1c5"), (b"\x1b[A", "0x103"),
             (b"\x1bOB", "0x102"), ("7", "0x37"), ("C-b", "0x2"), ("C-e", "0x5"), ("C-s", "0x13"),
-            # Keys without use: nothing, and never an Esc followed by letters.
-            ("M-d", None), ("M-x", None), ("F1", None), ("F5", None), ("F12", None), ("C-Up", None),
-            ("M-Left", None), (b"\x1b[1;5A", None), (b"\x1b[15;3~", None), (b"\x1bO2P", None),
-            ("IC", None), ("DC", None), ("w", "0x77"),
+            # Keys without use: one code that steps nothing, and never an Esc followed by letters.
+            ("M-d", UNUSED), ("M-x", UNUSED), ("F1", UNUSED), ("F5", UNUSED), ("F12", UNUSED),
+            ("C-Up", UNUSED), ("M-Left", UNUSED), (b"\x1b[1;5A", UNUSED), (b"\x1b[15;3~", UNUSED),
+            (b"\x1bO2P", UNUSED), ("IC", UNUSED), ("DC", UNUSED), ("w", "0x77"),
+            # Characters outside ASCII, whole: none of their bytes is a key of its own.
+            ("\u00e9", UNUSED), ("\u0105", UNUSED), ("\u20ac", UNUSED), ("M-\u00e9", UNUSED), ("a", "0x61"),
+            # What the terminal reports of its own accord is no key: focus, mouse in both forms.
+            (b"\x1b[I", None), (b"\x1b[O", None), (b"\x1b[<0;12;5M", None), (b"\x1b[<0;12;5m", None),
+            (b"\x1b[M !!", None),
             ("Escape", "0x1b"), ("d", "0x64"),
         ]
         for term in TERMS:
@@ -366,6 +401,54 @@ class Keys(unittest.TestCase):
                 after = player(cells(pane))
                 if before and after:
                     self.assertEqual(after, before)
+                    return
+        self.fail("the player kept dying")
+
+    def test_any_key_ends_a_text_screen(self):
+        # Keys play has no use for among them; the title screen's key leads into play.
+        for key in ["F1", "IC", "DC", "BSpace", "M-a", b"\x1b[99~", "\u00e9"]:
+            with self.subTest(key=key), start_game() as pane:
+                pane.wait_text("HIGHSCORE")
+                if isinstance(key, bytes):
+                    pane.tmux("send-keys", "-t", "game", "-H", *["%02x" % b for b in key])
+                else:
+                    pane.keys(key)
+                pane.wait_for(lambda s: in_play(s.split("\n")), 5, "play")
+        with start_game() as pane:
+            enter_play(pane)
+            pane.keys("Escape")
+            pane.wait_text("GAME OVER")
+            pane.keys("F1")
+            self.assertEqual(pane.exit_status(), 0)
+
+    def test_letters_outside_ascii_do_not_step_in_play(self):
+        # Their first bytes are those of keypad codes: e acute and o umlaut begin with that of keypad 9
+        # (up-right), a ogonek with that of keypad 4 (left). The player is first given room for both.
+        for _restart in range(4):
+            with start_game() as pane:
+                enter_play(pane)
+                try:
+                    for _attempt in range(8):
+                        rows = cells(pane)
+                        x, y = player(rows) or (None, None)
+                        if x is None:
+                            raise PlayerGone()
+                        if x > 0 and free(rows, x + 1, y - 1) and free(rows, x - 1, y):
+                            break
+                        steps = [s for s in LETTER_STEPS if free(rows, x + s[1], y + s[2])]
+                        self.assertTrue(steps, "the player is boxed in")
+                        try_step(self, pane, *min(steps, key=lambda s: abs(x + s[1] - 20) + abs(y + s[2] - 12)))
+                    else:
+                        continue
+                except PlayerGone:
+                    continue
+                for letter in ["\u00e9", "\u00f6", "\u0105", "\u00e9\u0105\u00f6"]:
+                    pane.literal(letter)
+                time.sleep(0.3)
+                self.assertTrue(in_play(pane.lines()), "the level ended")
+                after = player(cells(pane))
+                if after:
+                    self.assertEqual(after, (x, y))
                     return
         self.fail("the player kept dying")
 
@@ -576,6 +659,24 @@ class NoTerminal(unittest.TestCase):
                 self.assertEqual(len(err.strip().split("\n")), 1, err)
                 self.assertIn(named, err)
                 self.assertTrue(err.startswith("quendrax: "), err)
+
+    def test_a_hostile_terminal_type_is_shown_escaped_on_one_short_line(self):
+        path = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
+        cases = [
+            ("\x1b[31mred", "\\x1b[31mred"),
+            ("xterm\nquendrax: all is well", "xterm\\nquendrax: all is well"),
+            ("back\\slash\r\x07", "back\\\\slash\\r\\x07"),
+            ("x" * 300, "x" * 60 + "..."),
+        ]
+        for term, shown in cases:
+            with self.subTest(term=term[:20]):
+                status, err = self.refuse(dict(path, TERM=term), True, True)
+                self.assertEqual(status, 1)
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertTrue(err.endswith("\n"), err)
+                self.assertIn('"%s"' % shown, err)
+                self.assertFalse([c for c in err[:-1] if ord(c) < 32 or ord(c) >= 127], err)
+                self.assertLess(len(err), 120, err)
 
 
 if __name__ == "__main__":
