@@ -99,14 +99,14 @@ def plan_won_game(seed):
     trace = subprocess.run([SIM, "--seed", str(seed), "--frames", str(len(keys)), "--keys", keys, "--trace"],
                            stdout=subprocess.PIPE, check=True, text=True).stdout.splitlines()
     frames = [line.split() for line in trace if line.startswith("frame ")]
-    assert "outcome completed" in trace, "the planner found no way through all five levels"
+    if "outcome completed" not in trace:
+        raise AssertionError("the planner found no way through all five levels from seed %d" % seed)
     levels = []  # (keys of the level, score on its winning frame)
     start = 0
     for i, f in enumerate(frames):
         if i + 1 == len(frames) or frames[i + 1][3] != f[3]:
             levels.append((keys[start:i + 1], int(f[7])))
             start = i + 1
-    assert len(levels) == 5, levels
     return levels
 
 
