@@ -37,15 +37,16 @@ def save_bytes(directory):
 
 class ScreenCheck:
     def expect_screen(self, pane, lines, fg):
-        """The pane holds exactly these (row, column, text) lines and nothing else, each character bold
-        on black in the terminal colour fg."""
+        """The pane comes to hold exactly these (row, column, text) lines and nothing else (it is polled,
+        so a screen still being drawn is not misread), each character bold on black in terminal colour fg."""
+        wanted = [""] * 25
+        for row, column, text in lines:
+            wanted[row] = " " * column + text
+        pane.wait_for(lambda s: [line.rstrip() for line in (s.split("\n") + [""] * 25)[:25]] == wanted,
+                      5, "the lines %r" % lines)
         rows = cells(pane)
-        wanted = {row: (column, text) for row, column, text in lines}
-        for row in range(25):
-            shown = "".join(c[0] for c in rows[row]).rstrip() if row < len(rows) else ""
-            column, text = wanted.get(row, (0, ""))
-            self.assertEqual(shown, " " * column + text if text else "", "row %d" % row)
-            for ch, cfg, cbg, bold, _acs in rows[row][column:column + len(text)] if text else []:
+        for row, column, text in lines:
+            for ch, cfg, cbg, bold, _acs in rows[row][column:column + len(text)]:
                 self.assertEqual((cfg, cbg, bold), (fg, 0, True), "%r of %r on row %d" % (ch, text, row))
 
     def level_lines(self, level, score):
