@@ -1,4 +1,4 @@
-// The whole game through runGame() on the headless console: a game lost on its first frame, and one won.
+// The whole game through runGame() on the headless console: games lost on each level, and one won.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +9,24 @@
 #include "app/sequence.h"
 #include "console/headless.h"
 #include "workdir.h"
+
+namespace {
+
+// Every text screen shown, as the text grid's 25 rows at the moment it was put on the display.
+std::vector<std::vector<std::string>> shownScreens;
+
+}  // namespace
+
+// The test binary is linked with the console's refreshScreen wrapped (tests/CMakeLists.txt), so the
+// screens passed on the way through a game can be read after it: the grid keeps only the last one.
+extern "C" void __real__Z13refreshScreenv();
+extern "C" void __wrap__Z13refreshScreenv()
+{
+    std::vector<std::string> rows;
+    for (int row = 0; row < 25; ++row) rows.push_back(headlessRow(row));
+    shownScreens.push_back(rows);
+    __real__Z13refreshScreenv();
+}
 
 namespace {
 
@@ -102,6 +120,84 @@ TEST_F(Sequence, FiveLevelsWonEndOnTheWinnerScreenWithTheScoreStored)
     EXPECT_EQ(readBytes(), (Bytes{0xF9, 0x36, 0x01, 0x00}));
     EXPECT_EQ(headlessRow(10).substr(31, 19), "YOU ARE A WINNER!!!");
     EXPECT_EQ(headlessRow(12).substr(34, 12), "SCORE: 79609");
+}
+
+Bytes littleEndian(int32_t value)
+{
+    const uint32_t v = static_cast<uint32_t>(value);
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+            static_cast<uint8_t>(v >> 24)};
+}
+
+// A row of 80 characters holding text from column on.
+std::string rowWith(int column, const std::string& text)
+{
+    return std::string(column, ' ') + text + std::string(80 - column - text.size(), ' ');
+}
+
+std::string centred(const std::string& text) { return rowWith(40 - static_cast<int>(text.size() / 2), text); }
+
+// What the planned keys leave when a level begins: the score carried into it, which the level screen
+// before it shows, and the level's floor, that score plus 500, 1000, 2000 or 3000.
+struct LevelEntry {
+    int32_t carried, floor;
+};
+const LevelEntry entries[] = {{0, 0}, {0, 100}, {4922, 5422}, {14843, 15843}, {29765, 31765}, {49687, 52687}};
+
+// The levels before it won by the planned keys, then Esc on level n after some idle frames: the game
+// ends on level n's floor, not on what was left of its bonus, and stores that floor only when it
+// beats the stored score. The level screens on the way show each level and the score carried into it.
+TEST_F(Sequence, LostOnALaterLevelEndsOnItsFloorAndStoresOnlyABetterScore)
+{
+    struct Case {
+        int level;
+        int idleFrames;  // frames with no key before the Esc
+        bool beats;      // the file holds the floor less 1; otherwise the floor itself, and a byte more
+    } cases[] = {
+        {2, 0, true},  {2, 37, false}, {3, 12, true}, {3, 0, false},
+        {4, 90, true}, {4, 5, false},  {5, 0, true},  {5, 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) +
+                     (c.beats ? ", a better score" : ", an equal score"));
+        const int32_t floor = entries[c.level].floor;
+        Bytes file = littleEndian(c.beats ? floor - 1 : floor);
+        if (!c.beats) file.push_back(0xAA);
+        writeBytes(file);
+        highScore = 0;
+        resetBattlefield();
+        resetHeadless();
+        shownScreens.clear();
+        headless.clock = 21;  // the seed the keys were planned for
+        headless.keys = {'x'};
+        for (size_t frame = 0; frame < levelEnds[c.level - 2]; ++frame) {
+            headless.keys.push_back(wholeGameKeys[frame]);
+            for (size_t end : levelEnds)
+                if (frame + 1 == end) headless.keys.push_back('k');  // the level screen
+        }
+        headless.keys.insert(headless.keys.end(), c.idleFrames, -1);
+        headless.keys.push_back(EscKey);
+        headless.keys.push_back('o');  // the game-over screen
+
+        runGame();
+
+        EXPECT_EQ(headless.nextKey, headless.keys.size());
+        EXPECT_EQ(bf.level, c.level);
+        EXPECT_EQ(bf.score, floor);
+        ASSERT_EQ(shownScreens.size(), static_cast<size_t>(c.level + 1)) << "title, level screens, game over";
+        for (int level = 2; level <= c.level; ++level) {
+            SCOPED_TRACE("the screen before level " + std::to_string(level));
+            const std::vector<std::string>& screen = shownScreens[level - 1];
+            EXPECT_EQ(screen[11], rowWith(37, "LEVEL " + std::to_string(level)));
+            EXPECT_EQ(screen[14], rowWith(35, "SCORE: " + std::to_string(entries[level].carried)));
+        }
+        const std::vector<std::string>& gameOver = shownScreens.back();
+        EXPECT_EQ(gameOver[13], centred("GAME OVER"));
+        EXPECT_EQ(gameOver[14], centred("SCORE: " + std::to_string(floor)));
+        EXPECT_EQ(highScore, floor);
+        EXPECT_EQ(readBytes(), c.beats ? littleEndian(floor) : file);
+        EXPECT_EQ(headless.alerts, 0);
+    }
 }
 
 }  // namespace
