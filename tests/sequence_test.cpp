@@ -12,24 +12,6 @@
 
 namespace {
 
-// Every text screen shown, as the text grid's 25 rows at the moment it was put on the display.
-std::vector<std::vector<std::string>> shownScreens;
-
-}  // namespace
-
-// The test binary is linked with the console's refreshScreen wrapped (tests/CMakeLists.txt), so the
-// screens passed on the way through a game can be read after it: the grid keeps only the last one.
-extern "C" void __real__Z13refreshScreenv();
-extern "C" void __wrap__Z13refreshScreenv()
-{
-    std::vector<std::string> rows;
-    for (int row = 0; row < 25; ++row) rows.push_back(headlessRow(row));
-    shownScreens.push_back(rows);
-    __real__Z13refreshScreenv();
-}
-
-namespace {
-
 using Bytes = std::vector<uint8_t>;
 
 constexpr int EscKey = 27;
@@ -167,7 +149,6 @@ TEST_F(Sequence, LostOnALaterLevelEndsOnItsFloorAndStoresOnlyABetterScore)
         highScore = 0;
         resetBattlefield();
         resetHeadless();
-        shownScreens.clear();
         headless.clock = 21;  // the seed the keys were planned for
         headless.keys = {'x'};
         for (size_t frame = 0; frame < levelEnds[c.level - 2]; ++frame) {
@@ -184,14 +165,15 @@ TEST_F(Sequence, LostOnALaterLevelEndsOnItsFloorAndStoresOnlyABetterScore)
         EXPECT_EQ(headless.nextKey, headless.keys.size());
         EXPECT_EQ(bf.level, c.level);
         EXPECT_EQ(bf.score, floor);
-        ASSERT_EQ(shownScreens.size(), static_cast<size_t>(c.level + 1)) << "title, level screens, game over";
+        ASSERT_EQ(headless.shownScreens.size(), static_cast<size_t>(c.level + 1))
+            << "title, level screens, game over";
         for (int level = 2; level <= c.level; ++level) {
             SCOPED_TRACE("the screen before level " + std::to_string(level));
-            const std::vector<std::string>& screen = shownScreens[level - 1];
+            const std::vector<std::string>& screen = headless.shownScreens[level - 1];
             EXPECT_EQ(screen[11], rowWith(37, "LEVEL " + std::to_string(level)));
             EXPECT_EQ(screen[14], rowWith(35, "SCORE: " + std::to_string(entries[level].carried)));
         }
-        const std::vector<std::string>& gameOver = shownScreens.back();
+        const std::vector<std::string>& gameOver = headless.shownScreens.back();
         EXPECT_EQ(gameOver[13], centred("GAME OVER"));
         EXPECT_EQ(gameOver[14], centred("SCORE: " + std::to_string(floor)));
         EXPECT_EQ(highScore, floor);

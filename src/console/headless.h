@@ -9,11 +9,12 @@
 struct HeadlessConsole {
     std::vector<int> keys;  // read in order by readKey; -1 once they run out
     size_t nextKey = 0;
-    uint32_t clock = 0;                                            // what tickCount() returns next
-    uint32_t clockStep = 10;                                       // added to clock after every reading
-    int flushes = 0;                                               // flushFrame calls
-    int refreshes = 0;                                             // refreshScreen calls
-    int alerts = 0;                                                // showAlert calls
+    uint32_t clock = 0;                                  // what tickCount() returns next
+    uint32_t clockStep = 10;                             // added to clock after every reading
+    int flushes = 0;                                     // flushFrame calls
+    int refreshes = 0;                                   // refreshScreen calls
+    std::vector<std::vector<std::string>> shownScreens;  // the text grid's 25 rows at each refreshScreen
+    int alerts = 0;                                      // showAlert calls
     std::string lastAlertText, lastAlertCaption, lastAlertDetail;  // the last alert's lines
     std::string textAtAlert;  // the text grid's rows, joined, when the last alert was raised
     bool noDelay = false;

@@ -16,6 +16,7 @@ void resetHeadless()
     headless.clock = 0;
     headless.clockStep = 10;
     headless.flushes = headless.refreshes = headless.alerts = 0;
+    headless.shownScreens.clear();
     headless.lastAlertText.clear();
     headless.lastAlertCaption.clear();
     headless.lastAlertDetail.clear();
@@ -62,7 +63,13 @@ void putText(int row, int column, const char* text)
     }
 }
 
-void refreshScreen() { ++headless.refreshes; }
+void refreshScreen()
+{
+    ++headless.refreshes;
+    std::vector<std::string> rows;
+    for (int row = 0; row < 25; ++row) rows.push_back(headlessRow(row));
+    headless.shownScreens.push_back(rows);
+}
 
 int readKey()
 {
