@@ -52,7 +52,7 @@ You are not root and sudo is not installed, so they cannot be installed from her
   - as root, run:  apt-get install $missing
   - or run this command again as root,
   - or have sudo installed and allowed for your user (as root: apt-get install sudo;
-    adduser $(id -un) sudo; then log in again).
+    usermod -aG sudo $(id -un); then log in again).
 EOF
     exit 1
 fi

@@ -87,9 +87,9 @@ step() {
 show() { grep -E "$1" "$log" | sed 's/^/         > /' || true; }
 
 # The way a person logs in with nothing set: root's or a user's login shell, no locale, a terminal.
-as_root() { chroot "$root" /usr/bin/env -i TERM=xterm-256color HOME=/root /bin/bash -lc "$1"; }
+as_root() { chroot "$root" /usr/bin/env -i TERM=xterm-256color HOME=/root /bin/bash -lc "cd; $1"; }
 as_player() { chroot "$root" /usr/bin/env -i TERM=xterm-256color /usr/sbin/runuser -l player -c "$1"; }
-as_root_line() { echo "chroot $root /usr/bin/env -i TERM=xterm-256color HOME=/root /bin/bash -lc '$1'"; }
+as_root_line() { echo "chroot $root /usr/bin/env -i TERM=xterm-256color HOME=/root /bin/bash -lc 'cd; $1'"; }
 as_player_line() { echo "chroot $root /usr/bin/env -i TERM=xterm-256color /usr/sbin/runuser -l player -c '$1'"; }
 
 host_tools() {
