@@ -27,6 +27,11 @@ if [ "$(id -u)" != 0 ]; then
     echo "trial: debootstrap and chroot need root: run it as root or with sudo" >&2
     exit 1
 fi
+# The root's mounts are made in a mount namespace of the trial's own, so none is seen outside it
+# and none outlives it.
+if [ -z "${QUENDRAX_TRIAL_NAMESPACE:-}" ]; then
+    exec unshare --mount --propagation private env QUENDRAX_TRIAL_NAMESPACE=1 "$BASH" "$0" "$@"
+fi
 if [ -e "$root" ]; then
     echo "trial: $root already exists; give a new directory" >&2
     exit 1
@@ -35,7 +40,7 @@ fi
 cleanup() {
     tmux -L "$socket" kill-server 2>/dev/null || true
     local point
-    for point in dev/pts dev sys proc; do
+    for point in dev/shm dev/pts dev sys proc; do
         if mountpoint -q "$root/$point" 2>/dev/null; then
             umount "$root/$point" 2>/dev/null || umount -l "$root/$point" || true
         fi
@@ -111,6 +116,8 @@ mount_all() {
     mount -t sysfs sysfs "$root/sys"
     mount --bind /dev "$root/dev"
     mount --bind /dev/pts "$root/dev/pts"
+    # POSIX semaphores (Python's multiprocessing) need a shared-memory directory anyone may write.
+    mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
 }
 
 clone() {
@@ -259,7 +266,7 @@ player_tests_with_sudo() {
 echo "Trial on a fresh $suite (minbase) from $mirror in $root"
 step "host tools: debootstrap, git, tmux" host_tools
 step "debootstrap --variant=minbase $suite" make_root
-step "mount /proc, /sys, /dev and /dev/pts in the root" mount_all
+step "mount /proc, /sys, /dev, /dev/pts and /dev/shm in the root" mount_all
 step "clone the project for root and for the user 'player'" clone
 show "^commit|uncommitted"
 step "user without sudo: ./test.sh says what to install, and fails" refused_without_sudo
@@ -281,6 +288,7 @@ show "^/usr/games|exit status|save.dat"
 step "root: /usr/games/quendrax; play, Esc, a key" root_plays_installed
 show "exit status|unexpectedly"
 step "user: man quendrax" manual_page
+show "QUENDRAX|quendrax -"
 step "root: apt-get remove quendrax" remove_package
 step "root: cmake --install build, then cmake --build build --target uninstall" install_and_uninstall
 show "Removing"
