@@ -13,29 +13,35 @@
 # missing). Takes some minutes; it is not part of CI.
 set -euo pipefail
 
-source_dir=$(cd "$(dirname "$0")/.." && pwd)
+if [ "$(id -u)" != 0 ]; then
+    echo "trial: debootstrap and chroot need root: run it as root or with sudo" >&2
+    exit 1
+fi
+# The trial runs from a copy of this script (so that editing it meanwhile is harmless), in a mount
+# namespace of its own, so that none of the root's mounts is seen outside it or outlives it.
+if [ -z "${QUENDRAX_TRIAL_SOURCE:-}" ]; then
+    copy=$(mktemp "${TMPDIR:-/tmp}/quendrax-trial.XXXXXX")
+    cp "$0" "$copy"
+    QUENDRAX_TRIAL_SOURCE=$(cd "$(dirname "$0")/.." && pwd)
+    export QUENDRAX_TRIAL_SOURCE
+    exec unshare --mount --propagation private "$BASH" "$copy" "$@"
+fi
+rm -f "$0"
+
+source_dir=$QUENDRAX_TRIAL_SOURCE
 suite=${SUITE:-bookworm}
 mirror=${MIRROR:-http://deb.debian.org/debian}
-root=${1:-/var/tmp/quendrax-trial-$(date +%Y%m%d-%H%M%S)}
-logs=$(mktemp -d "${TMPDIR:-/tmp}/quendrax-trial-logs.XXXXXX")
+root=$(realpath -m "${1:-/var/tmp/quendrax-trial-$(date +%Y%m%d-%H%M%S)}")
 socket="quendrax-trial-$$"
 started=$(date +%s)
 step_number=0
 log=""
 
-if [ "$(id -u)" != 0 ]; then
-    echo "trial: debootstrap and chroot need root: run it as root or with sudo" >&2
-    exit 1
-fi
-# The root's mounts are made in a mount namespace of the trial's own, so none is seen outside it
-# and none outlives it.
-if [ -z "${QUENDRAX_TRIAL_NAMESPACE:-}" ]; then
-    exec unshare --mount --propagation private env QUENDRAX_TRIAL_NAMESPACE=1 "$BASH" "$0" "$@"
-fi
 if [ -e "$root" ]; then
     echo "trial: $root already exists; give a new directory" >&2
     exit 1
 fi
+logs=$(mktemp -d "${TMPDIR:-/tmp}/quendrax-trial-logs.XXXXXX")
 
 cleanup() {
     tmux -L "$socket" kill-server 2>/dev/null || true
@@ -251,7 +257,7 @@ remove_package() {
 }
 
 install_and_uninstall() {
-    as_root "cd quendrax && cmake --install build && test -x /usr/local/games/quendrax"
+    as_root "cd quendrax && cmake --install build --strip && test -x /usr/local/games/quendrax"
     as_root "cd quendrax && cmake --build build --target uninstall"
     ! as_root "test -e /usr/local/games/quendrax || test -e /usr/local/share/man/man6/quendrax.6.gz"
 }
@@ -290,7 +296,7 @@ show "exit status|unexpectedly"
 step "user: man quendrax" manual_page
 show "QUENDRAX|quendrax -"
 step "root: apt-get remove quendrax" remove_package
-step "root: cmake --install build, then cmake --build build --target uninstall" install_and_uninstall
+step "root: cmake --install build --strip, then cmake --build build --target uninstall" install_and_uninstall
 show "Removing"
 step "user with sudo: ./test.sh installs what is missing through sudo, runs every test" player_tests_with_sudo
 show "tools/deps.sh|tests passed|Total Test time"
