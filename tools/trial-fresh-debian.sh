@@ -212,10 +212,9 @@ root_tests() {
 nothing_skipped() {
     local out
     out=$(as_root "cd quendrax/build && ctest -L 'packaging|tmux' -V" 2>&1)
-    echo "$out" | grep -E "^[0-9]+: test_.*\.\.\. |tests passed" || true
-    if echo "$out" | grep -E "\.\.\. skipped"; then
-        return 1
-    fi
+    echo "$out" | grep -E "^[0-9]+: (Ran [0-9]+ tests|OK|FAILED)|skipped|tests passed" || true
+    echo "checks run: $(echo "$out" | sed -nE 's/^[0-9]+: Ran ([0-9]+) tests? .*/\1/p' | awk '{ n += $1 } END { print n + 0 }')"
+    ! echo "$out" | grep -qE "skipped"
 }
 
 package() { as_root "cd quendrax/build && cpack -G DEB && dpkg-deb -f quendrax_*.deb Package Version Depends"; }
@@ -282,7 +281,7 @@ show "HIGHSCORE|QUENDRAX|in play|GAME OVER|exit status"
 step "root: ./test.sh installs the test tools, builds everything, runs every test" root_tests
 show "tools/deps.sh|tests passed|Total Test time"
 step "the tests that use outside tools skip nothing" nothing_skipped
-show "tests passed"
+show "tests passed|^checks run"
 step "root: cd build && cpack -G DEB" package
 show "^(Package|Version|Depends):|generated"
 step "lintian -E --pedantic -I on the package" lint
