@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A new user's first hour, repeated on a fresh minimal Debian: debootstrap a minbase root, clone the
 # project into it, and there run the README's commands as root and as a user (without and with sudo):
-# ./play.sh and ./test.sh, the Debian package made, linted, installed, played from PATH and removed,
-# and cmake --install undone. Prints each step with the time it took; exits non-zero at the first
+# ./play.sh and ./test.sh, cmake --install and its undoing, and the Debian package made, linted,
+# installed, played from PATH and removed. Prints each step with the time it took; exits non-zero at the first
 # failure, with the end of that step's log.
 #
 #   sudo tools/trial-fresh-debian.sh [ROOT]
@@ -217,17 +217,32 @@ nothing_skipped() {
     ! echo "$out" | grep -qE "skipped"
 }
 
-package() { as_root "cd quendrax/build && cpack -G DEB && dpkg-deb -f quendrax_*.deb Package Version Depends"; }
+# The README's install, as root.
+release_build() {
+    as_root "cd quendrax && tools/deps.sh test && \
+        cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUENDRAX_TESTS=OFF -DQUENDRAX_BENCH=OFF && \
+        cmake --build build-release --parallel \"\$(nproc)\""
+}
+
+install_and_uninstall() {
+    as_root "cd quendrax && cmake --install build-release --strip && test -x /usr/local/games/quendrax"
+    as_root "cd quendrax && cmake --build build-release --target uninstall"
+    ! as_root "test -e /usr/local/games/quendrax || test -e /usr/local/share/man/man6/quendrax.6.gz"
+}
+
+package() {
+    as_root "cd quendrax/build-release && cpack -G DEB && dpkg-deb -f quendrax_*.deb Package Version Depends"
+}
 
 lint() {
     local out
-    out=$(as_root "cd quendrax/build && lintian -E --pedantic -I quendrax_*.deb" 2>/dev/null)
+    out=$(as_root "cd quendrax/build-release && lintian -E --pedantic -I quendrax_*.deb" 2>/dev/null)
     echo "lintian $(as_root "lintian --version" | sed 's/^Lintian v//'): ${out:-no tags}"
     [ -z "$out" ]
 }
 
 install_package() {
-    as_root "cd quendrax/build && DEBIAN_FRONTEND=noninteractive apt-get install -y ./quendrax_*.deb"
+    as_root "cd quendrax/build-release && DEBIAN_FRONTEND=noninteractive apt-get install -y ./quendrax_*.deb"
     as_root "dpkg -s quendrax | grep -E '^(Status|Depends):'"
 }
 
@@ -255,17 +270,23 @@ remove_package() {
     ! as_root "test -e /usr/games/quendrax || test -e /usr/share/doc/quendrax"
 }
 
-install_and_uninstall() {
-    as_root "cd quendrax && cmake --install build --strip && test -x /usr/local/games/quendrax"
-    as_root "cd quendrax && cmake --build build --target uninstall"
-    ! as_root "test -e /usr/local/games/quendrax || test -e /usr/local/share/man/man6/quendrax.6.gz"
-}
-
 player_tests_with_sudo() {
     as_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -q sudo && \
         echo 'player ALL=(ALL) NOPASSWD: ALL' > /etc/sudoers.d/player && chmod 0440 /etc/sudoers.d/player && \
         DEBIAN_FRONTEND=noninteractive apt-get remove -y -q tmux"
     as_player "cd quendrax && ./test.sh"
+}
+
+# The README's install and package, as the user with sudo.
+player_installs_with_sudo() {
+    as_player "cd quendrax && tools/deps.sh test && \
+        cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUENDRAX_TESTS=OFF -DQUENDRAX_BENCH=OFF && \
+        cmake --build build-release --parallel \"\$(nproc)\" && \
+        sudo cmake --install build-release --strip && command -v quendrax && \
+        sudo cmake --build build-release --target uninstall && ! command -v quendrax"
+    as_player "cd quendrax/build-release && cpack -G DEB && \
+        sudo DEBIAN_FRONTEND=noninteractive apt-get install -y ./quendrax_*.deb && command -v quendrax && \
+        sudo DEBIAN_FRONTEND=noninteractive apt-get remove -y quendrax && ! command -v quendrax"
 }
 
 echo "Trial on a fresh $suite (minbase) from $mirror in $root"
@@ -282,7 +303,10 @@ step "root: ./test.sh installs the test tools, builds everything, runs every tes
 show "tools/deps.sh|tests passed|Total Test time"
 step "the tests that use outside tools skip nothing" nothing_skipped
 show "tests passed|^checks run"
-step "root: cd build && cpack -G DEB" package
+step "root: the README's release build in build-release" release_build
+step "root: cmake --install build-release --strip, then the uninstall target" install_and_uninstall
+show "Removing"
+step "root: cd build-release && cpack -G DEB" package
 show "^(Package|Version|Depends):|generated"
 step "lintian -E --pedantic -I on the package" lint
 show "^lintian"
@@ -295,8 +319,8 @@ show "exit status|unexpectedly"
 step "user: man quendrax" manual_page
 show "QUENDRAX|quendrax -"
 step "root: apt-get remove quendrax" remove_package
-step "root: cmake --install build --strip, then cmake --build build --target uninstall" install_and_uninstall
-show "Removing"
 step "user with sudo: ./test.sh installs what is missing through sudo, runs every test" player_tests_with_sudo
 show "tools/deps.sh|tests passed|Total Test time"
+step "user with sudo: the install and uninstall, the package installed and removed" player_installs_with_sudo
+show "^/usr|Removing /|generated"
 printf '[%s] the trial passed\n' "$(clock)"
