@@ -46,7 +46,7 @@ logs=$(mktemp -d "${TMPDIR:-/tmp}/quendrax-trial-logs.XXXXXX")
 cleanup() {
     tmux -L "$socket" kill-server 2>/dev/null || true
     local point
-    for point in dev/shm dev/pts dev sys proc; do
+    for point in dev/shm dev/pts dev sys/kernel/tracing sys proc; do
         if mountpoint -q "$root/$point" 2>/dev/null; then
             umount "$root/$point" 2>/dev/null || umount -l "$root/$point" || true
         fi
@@ -124,6 +124,8 @@ mount_all() {
     mount --bind /dev/pts "$root/dev/pts"
     # POSIX semaphores (Python's multiprocessing) need a shared-memory directory anyone may write.
     mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
+    # The kernel's tracepoints, for perf trace, where a booted system has them.
+    mount -t tracefs tracefs "$root/sys/kernel/tracing" || echo "no tracefs: perf trace will not work"
 }
 
 clone() {
@@ -132,6 +134,8 @@ clone() {
     echo "commit $commit"
     git clone -q --no-local "$source_dir" "$root/root/quendrax"
     git -C "$root/root/quendrax" checkout -q -B trial "$commit"
+    # A booted system knows its own name (sudo looks it up).
+    printf '127.0.0.1 localhost\n127.0.1.1 %s\n' "$(hostname)" >"$root/etc/hosts"
     chroot "$root" useradd -m -s /bin/bash player
     git clone -q --no-local "$source_dir" "$root/home/player/quendrax"
     git -C "$root/home/player/quendrax" checkout -q -B trial "$commit"
@@ -224,6 +228,16 @@ release_build() {
         cmake --build build-release --parallel \"\$(nproc)\""
 }
 
+# The README's performance commands, each benchmark run briefly.
+performance() {
+    as_root "cd quendrax && tools/deps.sh bench && \
+        cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release && \
+        cmake --build build-bench --parallel \"\$(nproc)\" && \
+        taskset -c 1 ./build-bench/bench/quendrax_bench --benchmark_min_time=0.01 && \
+        taskset -c 0,1 ./build-bench/bench/quendrax_bench_terminal --benchmark_min_time=0.01 && \
+        python3 bench/measure_play.py build-bench/quendrax --starts 2 --seconds 2"
+}
+
 install_and_uninstall() {
     as_root "cd quendrax && cmake --install build-release --strip && test -x /usr/local/games/quendrax"
     as_root "cd quendrax && cmake --build build-release --target uninstall"
@@ -303,6 +317,8 @@ step "root: ./test.sh installs the test tools, builds everything, runs every tes
 show "tools/deps.sh|tests passed|Total Test time"
 step "the tests that use outside tools skip nothing" nothing_skipped
 show "tests passed|^checks run"
+step "root: the README's performance commands (shortened runs)" performance
+show "tools/deps.sh|^BM_|^first write|^frames per second|^peak"
 step "root: the README's release build in build-release" release_build
 step "root: cmake --install build-release --strip, then the uninstall target" install_and_uninstall
 show "Removing"

@@ -1,4 +1,5 @@
-# Removes the files listed in an install manifest, and the game's own directories left empty.
+# Removes the files listed in an install manifest, the game's own directories left empty, and the
+# manifest itself: an install as root leaves it owned by root in a user's build directory.
 # Run as: cmake -DMANIFEST=<build>/install_manifest.txt -P tools/uninstall.cmake
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (run cmake --install first)")
@@ -23,3 +24,4 @@ foreach(path IN LISTS installed)
     endif()
   endif()
 endforeach()
+file(REMOVE "${MANIFEST}")
