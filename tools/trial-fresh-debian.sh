@@ -32,7 +32,7 @@ source_dir=$QUENDRAX_TRIAL_SOURCE
 suite=${SUITE:-bookworm}
 mirror=${MIRROR:-http://deb.debian.org/debian}
 root=$(realpath -m "${1:-/var/tmp/quendrax-trial-$(date +%Y%m%d-%H%M%S)}")
-socket="quendrax-trial-$$"
+socket=""
 started=$(date +%s)
 step_number=0
 log=""
@@ -44,8 +44,11 @@ fi
 logs=$(mktemp -d "${TMPDIR:-/tmp}/quendrax-trial-logs.XXXXXX")
 
 cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
-    local point
+    local server point
+    for server in "/tmp/tmux-$(id -u)/quendrax-trial-$$-"*; do
+        [ -S "$server" ] && tmux -S "$server" kill-server 2>/dev/null
+    done
+    rm -f "/tmp/tmux-$(id -u)/quendrax-trial-$$-"*
     for point in dev/shm dev/pts dev sys/kernel/tracing sys proc; do
         if mountpoint -q "$root/$point" 2>/dev/null; then
             umount "$root/$point" 2>/dev/null || umount -l "$root/$point" || true
@@ -154,7 +157,8 @@ refused_without_sudo() {
 # kept in $logs/pane.status.
 pane() {
     rm -f "$logs/pane.status"
-    tmux -L "$socket" kill-server 2>/dev/null || true
+    # A tmux server of each step's own: one just told to end may still hold its socket.
+    socket="quendrax-trial-$$-$step_number"
     tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s trial \
         "$1; echo \$? > $logs/pane.status; sleep 600"
     tmux -L "$socket" set-option -g status off
@@ -199,6 +203,7 @@ play_a_game() {
     keys Space
     wait_for 10 "the game to end" ended
     echo "exit status $(cat "$logs/pane.status")"
+    tmux -L "$socket" kill-server
     [ "$(cat "$logs/pane.status")" = 0 ]
 }
 
