@@ -44,6 +44,7 @@ fi
 logs=$(mktemp -d "${TMPDIR:-/tmp}/quendrax-trial-logs.XXXXXX")
 
 cleanup() {
+    set +e
     local server point
     for server in "/tmp/tmux-$(id -u)/quendrax-trial-$$-"*; do
         [ -S "$server" ] && tmux -S "$server" kill-server 2>/dev/null
