@@ -1,31 +1,24 @@
-# Front door over CMake: `make play` builds and starts the game, `make test` builds and runs every test.
+# For those who have make: `make play` and `make test` are ./play.sh and ./test.sh.
 BUILD ?= build
 CMAKE_FLAGS ?=
-GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
-DEBS := cmake g++ make libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux python3 locales
+export BUILD_DIR := $(BUILD)
+export CMAKE_FLAGS
 
-.PHONY: all play test deps configure clean
+.PHONY: all play test deps clean
 
-all: configure
-	cmake --build $(BUILD)
+all:
+	tools/deps.sh build
+	tools/build.sh $(BUILD)
 
-# Installs the Debian packages the build needs, when one is missing (needs root or sudo).
+# Installs the Debian packages the build and the tests need, when one is missing (root or sudo).
 deps:
-	@missing=""; for p in $(DEBS); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  echo "installing:$$missing"; \
-	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
-	  $$SUDO apt-get update && $$SUDO apt-get install -y $$missing; \
-	fi
+	tools/deps.sh test
 
-configure: deps
-	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS)
+play:
+	./play.sh
 
-play: all
-	./$(BUILD)/quendrax
-
-test: all
-	cd $(BUILD) && ctest --output-on-failure
+test:
+	./test.sh
 
 clean:
 	rm -rf $(BUILD)

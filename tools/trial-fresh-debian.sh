@@ -1,0 +1,348 @@
+#!/usr/bin/env bash
+# A new user's first hour, repeated on a fresh minimal Debian: debootstrap a minbase root, clone the
+# project into it, and there run the README's commands as root and as a user (without and with sudo):
+# ./play.sh and ./test.sh, cmake --install and its undoing, and the Debian package made, linted,
+# installed, played from PATH and removed. Prints each step with the time it took; exits non-zero at the first
+# failure, with the end of that step's log.
+#
+#   sudo tools/trial-fresh-debian.sh [ROOT]
+#
+# ROOT (default: a new directory under /var/tmp) must not exist yet. SUITE (bookworm) and MIRROR
+# (http://deb.debian.org/debian) choose the system; KEEP_ROOT=1 leaves it in place afterwards.
+# Needs root, network access to the mirror, and debootstrap, git and tmux here (installed when
+# missing). Takes some minutes; it is not part of CI.
+set -euo pipefail
+
+if [ "$(id -u)" != 0 ]; then
+    echo "trial: debootstrap and chroot need root: run it as root or with sudo" >&2
+    exit 1
+fi
+# The trial runs from a copy of this script (so that editing it meanwhile is harmless), in a mount
+# namespace of its own, so that none of the root's mounts is seen outside it or outlives it.
+if [ -z "${QUENDRAX_TRIAL_SOURCE:-}" ]; then
+    copy=$(mktemp "${TMPDIR:-/tmp}/quendrax-trial.XXXXXX")
+    cp "$0" "$copy"
+    QUENDRAX_TRIAL_SOURCE=$(cd "$(dirname "$0")/.." && pwd)
+    export QUENDRAX_TRIAL_SOURCE
+    exec unshare --mount --propagation private "$BASH" "$copy" "$@"
+fi
+rm -f "$0"
+
+source_dir=$QUENDRAX_TRIAL_SOURCE
+suite=${SUITE:-bookworm}
+mirror=${MIRROR:-http://deb.debian.org/debian}
+root=$(realpath -m "${1:-/var/tmp/quendrax-trial-$(date +%Y%m%d-%H%M%S)}")
+socket=""
+started=$(date +%s)
+step_number=0
+log=""
+
+if [ -e "$root" ]; then
+    echo "trial: $root already exists; give a new directory" >&2
+    exit 1
+fi
+logs=$(mktemp -d "${TMPDIR:-/tmp}/quendrax-trial-logs.XXXXXX")
+
+cleanup() {
+    set +e
+    local server point
+    for server in "/tmp/tmux-$(id -u)/quendrax-trial-$$-"*; do
+        [ -S "$server" ] && tmux -S "$server" kill-server 2>/dev/null
+    done
+    rm -f "/tmp/tmux-$(id -u)/quendrax-trial-$$-"*
+    for point in dev/shm dev/pts dev sys/kernel/tracing sys proc; do
+        if mountpoint -q "$root/$point" 2>/dev/null; then
+            umount "$root/$point" 2>/dev/null || umount -l "$root/$point" || true
+        fi
+    done
+    if [ "${KEEP_ROOT:-0}" = 1 ]; then
+        echo "trial: the root is kept in $root"
+    elif [ -d "$root" ] && ! findmnt -rn -o TARGET | grep -q "^$root/"; then
+        rm -rf --one-file-system "$root"
+    fi
+    echo "trial: logs are in $logs"
+}
+trap cleanup EXIT
+
+clock() {
+    local seconds=$(($(date +%s) - started))
+    printf '%02d:%02d' $((seconds / 60)) $((seconds % 60))
+}
+
+# seconds_since NANOSECONDS: the time since then, to a tenth of a second.
+seconds_since() {
+    local tenths=$((($(date +%s%N) - $1) / 100000000))
+    printf '%d.%d' $((tenths / 10)) $((tenths % 10))
+}
+
+# step NAME COMMAND...: runs COMMAND (stopping at its first failing command) with its output in a
+# log of its own, and reports.
+step() {
+    local name=$1
+    shift
+    step_number=$((step_number + 1))
+    log=$(printf '%s/%02d.log' "$logs" "$step_number")
+    printf '[%s] %2d. %s\n' "$(clock)" "$step_number" "$name"
+    local begun status
+    begun=$(date +%s%N)
+    set +e
+    (set -e; "$@") >"$log" 2>&1
+    status=$?
+    set -e
+    if [ "$status" = 0 ]; then
+        printf '         ok, %s s\n' "$(seconds_since "$begun")"
+    else
+        printf '         FAILED after %s s; the end of %s:\n' "$(seconds_since "$begun")" "$log"
+        tail -n 40 "$log" | sed 's/^/         | /'
+        exit 1
+    fi
+}
+
+# show PATTERN: prints the lines of the last step's log that match, indented, as evidence.
+show() { grep -E "$1" "$log" | sed 's/^/         > /' || true; }
+
+# The way a person logs in with nothing set: root's or a user's login shell, no locale, a terminal.
+as_root() { chroot "$root" /usr/bin/env -i TERM=xterm-256color HOME=/root /bin/bash -lc "cd; $1"; }
+as_player() { chroot "$root" /usr/bin/env -i TERM=xterm-256color /usr/sbin/runuser -l player -c "$1"; }
+as_root_line() { echo "chroot $root /usr/bin/env -i TERM=xterm-256color HOME=/root /bin/bash -lc 'cd; $1'"; }
+as_player_line() { echo "chroot $root /usr/bin/env -i TERM=xterm-256color /usr/sbin/runuser -l player -c '$1'"; }
+
+host_tools() {
+    local missing=""
+    for tool in debootstrap git tmux; do
+        command -v "$tool" >/dev/null || missing="$missing $tool"
+    done
+    if [ -n "$missing" ]; then
+        DEBIAN_FRONTEND=noninteractive apt-get -q update
+        # shellcheck disable=SC2086 # the names are words
+        DEBIAN_FRONTEND=noninteractive apt-get -q -y install $missing
+    fi
+}
+
+make_root() { debootstrap --variant=minbase "$suite" "$root" "$mirror"; }
+
+mount_all() {
+    mount -t proc proc "$root/proc"
+    mount -t sysfs sysfs "$root/sys"
+    mount --bind /dev "$root/dev"
+    mount --bind /dev/pts "$root/dev/pts"
+    # POSIX semaphores (Python's multiprocessing) need a shared-memory directory anyone may write.
+    mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
+    # The kernel's tracepoints, for perf trace, where a booted system has them.
+    mount -t tracefs tracefs "$root/sys/kernel/tracing" || echo "no tracefs: perf trace will not work"
+}
+
+clone() {
+    local commit
+    commit=$(git -C "$source_dir" rev-parse HEAD)
+    echo "commit $commit"
+    git clone -q --no-local "$source_dir" "$root/root/quendrax"
+    git -C "$root/root/quendrax" checkout -q -B trial "$commit"
+    # A booted system knows its own name (sudo looks it up).
+    printf '127.0.0.1 localhost\n127.0.1.1 %s\n' "$(hostname)" >"$root/etc/hosts"
+    chroot "$root" useradd -m -s /bin/bash player
+    git clone -q --no-local "$source_dir" "$root/home/player/quendrax"
+    git -C "$root/home/player/quendrax" checkout -q -B trial "$commit"
+    chroot "$root" chown -R player:player /home/player/quendrax
+    git -C "$source_dir" status --porcelain | grep -q . && echo "(uncommitted changes are not in the clone)"
+    true
+}
+
+refused_without_sudo() {
+    local status=0
+    as_player "cd quendrax && ./test.sh" || status=$?
+    [ "$status" = 1 ] || { echo "expected exit status 1, got $status"; return 1; }
+}
+
+# pane COMMAND-LINE: starts a host tmux pane of 80 x 25 running the command line, its exit status
+# kept in $logs/pane.status.
+pane() {
+    rm -f "$logs/pane.status"
+    # A tmux server of each step's own: one just told to end may still hold its socket.
+    socket="quendrax-trial-$$-$step_number"
+    tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s trial \
+        "$1; echo \$? > $logs/pane.status; sleep 600"
+    tmux -L "$socket" set-option -g status off
+}
+screen() { tmux -L "$socket" capture-pane -p -t trial; }
+keys() { tmux -L "$socket" send-keys -t trial "$@"; }
+# Play is on when the goal line, a block in the last column, stands on most rows.
+in_play() { [ "$(screen | grep -c '█$')" -ge 12 ]; }
+
+# wait_for SECONDS DESCRIPTION TEST...: polls until TEST holds.
+wait_for() {
+    local deadline=$(($(date +%s) + $1)) what=$2
+    shift 2
+    until "$@"; do
+        if [ "$(date +%s)" -ge "$deadline" ]; then
+            echo "timed out waiting for $what; the screen:"
+            screen
+            return 1
+        fi
+        sleep 0.2
+    done
+}
+shows() { screen | grep -q "$1"; }
+ended() { [ -s "$logs/pane.status" ]; }
+
+# play_a_game COMMAND-LINE SECONDS: the title, a key, play, Esc, game over, a key, exit status 0.
+play_a_game() {
+    pane "$1"
+    wait_for "$2" "the title screen" shows HIGHSCORE
+    screen | sed -n '1p;11,15p'
+    keys Space
+    local deadline=$(($(date +%s) + 10))
+    until in_play; do
+        shows "LEVEL 1" && keys Space
+        [ "$(date +%s)" -lt "$deadline" ] || { echo "no play; the screen:"; screen; return 1; }
+        sleep 0.2
+    done
+    echo "level 1 in play"
+    keys Escape
+    wait_for 10 "the game-over screen" shows "GAME OVER"
+    screen | grep -E "GAME OVER|SCORE"
+    keys Space
+    wait_for 10 "the game to end" ended
+    echo "exit status $(cat "$logs/pane.status")"
+    tmux -L "$socket" kill-server
+    [ "$(cat "$logs/pane.status")" = 0 ]
+}
+
+root_plays() { play_a_game "$(as_root_line "cd quendrax && ./play.sh")" 600; }
+
+root_tests() {
+    as_root "cd quendrax && ./test.sh"
+    if grep -r "debconf: unable to initialize frontend\|Term/ReadLine" "$root"/tmp/quendrax-deps.* 2>/dev/null; then
+        echo "debconf asked for a front end"
+        return 1
+    fi
+}
+
+# The tests that need outside tools run again verbosely: none of them may skip.
+nothing_skipped() {
+    local out
+    out=$(as_root "cd quendrax/build && ctest -L 'packaging|tmux' -V" 2>&1)
+    echo "$out" | grep -E "^[0-9]+: (Ran [0-9]+ tests|OK|FAILED)|skipped|tests passed" || true
+    echo "checks run: $(echo "$out" | sed -nE 's/^[0-9]+: Ran ([0-9]+) tests? .*/\1/p' | awk '{ n += $1 } END { print n + 0 }')"
+    ! echo "$out" | grep -qE "skipped"
+}
+
+# The README's install, as root.
+release_build() {
+    as_root "cd quendrax && tools/deps.sh test && \
+        cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUENDRAX_TESTS=OFF -DQUENDRAX_BENCH=OFF && \
+        cmake --build build-release --parallel \"\$(nproc)\""
+}
+
+# The README's performance commands, each benchmark run briefly.
+performance() {
+    as_root "cd quendrax && tools/deps.sh bench && \
+        cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release && \
+        cmake --build build-bench --parallel \"\$(nproc)\" && \
+        taskset -c 1 ./build-bench/bench/quendrax_bench --benchmark_min_time=0.01 && \
+        taskset -c 0,1 ./build-bench/bench/quendrax_bench_terminal --benchmark_min_time=0.01 && \
+        python3 bench/measure_play.py build-bench/quendrax --starts 2 --seconds 2"
+}
+
+install_and_uninstall() {
+    as_root "cd quendrax && cmake --install build-release --strip && test -x /usr/local/games/quendrax"
+    as_root "cd quendrax && cmake --build build-release --target uninstall"
+    ! as_root "test -e /usr/local/games/quendrax || test -e /usr/local/share/man/man6/quendrax.6.gz"
+}
+
+package() {
+    as_root "cd quendrax/build-release && cpack -G DEB && dpkg-deb -f quendrax_*.deb Package Version Depends"
+}
+
+lint() {
+    local out
+    out=$(as_root "cd quendrax/build-release && lintian -E --pedantic -I quendrax_*.deb" 2>/dev/null)
+    echo "lintian $(as_root "lintian --version" | sed 's/^Lintian v//'): ${out:-no tags}"
+    [ -z "$out" ]
+}
+
+install_package() {
+    as_root "cd quendrax/build-release && DEBIAN_FRONTEND=noninteractive apt-get install -y ./quendrax_*.deb"
+    as_root "dpkg -s quendrax | grep -E '^(Status|Depends):'"
+}
+
+player_plays_from_path() {
+    as_player "command -v quendrax"
+    play_a_game "$(as_player_line "quendrax")" 15
+    echo "save.dat: $(od -An -t d4 "$root/home/player/save.dat")"
+}
+
+root_plays_installed() {
+    # Root's PATH has no /usr/games: the README gives the full path.
+    if as_root "command -v quendrax"; then
+        echo "root's PATH unexpectedly finds the game"
+    fi
+    play_a_game "$(as_root_line "/usr/games/quendrax")" 15
+}
+
+manual_page() {
+    as_player "MANWIDTH=80 man -P cat quendrax 2>&1 | head -n 8"
+    as_player "man -P cat quendrax 2>/dev/null | grep -q 'QUENDRAX(6)'"
+}
+
+remove_package() {
+    as_root "DEBIAN_FRONTEND=noninteractive apt-get remove -y -q quendrax"
+    ! as_root "test -e /usr/games/quendrax || test -e /usr/share/doc/quendrax"
+}
+
+player_tests_with_sudo() {
+    as_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -q sudo && \
+        echo 'player ALL=(ALL) NOPASSWD: ALL' > /etc/sudoers.d/player && chmod 0440 /etc/sudoers.d/player && \
+        DEBIAN_FRONTEND=noninteractive apt-get remove -y -q tmux"
+    as_player "cd quendrax && ./test.sh"
+}
+
+# The README's install and package, as the user with sudo.
+player_installs_with_sudo() {
+    as_player "cd quendrax && tools/deps.sh test && \
+        cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUENDRAX_TESTS=OFF -DQUENDRAX_BENCH=OFF && \
+        cmake --build build-release --parallel \"\$(nproc)\" && \
+        sudo cmake --install build-release --strip && command -v quendrax && \
+        sudo cmake --build build-release --target uninstall && ! command -v quendrax"
+    as_player "cd quendrax/build-release && cpack -G DEB && \
+        sudo DEBIAN_FRONTEND=noninteractive apt-get install -y ./quendrax_*.deb && command -v quendrax && \
+        sudo DEBIAN_FRONTEND=noninteractive apt-get remove -y quendrax && ! command -v quendrax"
+}
+
+echo "Trial on a fresh $suite (minbase) from $mirror in $root"
+step "host tools: debootstrap, git, tmux" host_tools
+step "debootstrap --variant=minbase $suite" make_root
+step "mount /proc, /sys, /dev, /dev/pts and /dev/shm in the root" mount_all
+step "clone the project for root and for the user 'player'" clone
+show "^commit|uncommitted"
+step "user without sudo: ./test.sh says what to install, and fails" refused_without_sudo
+show "missing|as root|sudo"
+step "root: ./play.sh installs, builds and starts the game; play, Esc, a key" root_plays
+show "HIGHSCORE|QUENDRAX|in play|GAME OVER|exit status"
+step "root: ./test.sh installs the test tools, builds everything, runs every test" root_tests
+show "tools/deps.sh|tests passed|Total Test time"
+step "the tests that use outside tools skip nothing" nothing_skipped
+show "tests passed|^checks run"
+step "root: the README's performance commands (shortened runs)" performance
+show "tools/deps.sh|^BM_|^first write|^frames per second|^peak"
+step "root: the README's release build in build-release" release_build
+step "root: cmake --install build-release --strip, then the uninstall target" install_and_uninstall
+show "Removing"
+step "root: cd build-release && cpack -G DEB" package
+show "^(Package|Version|Depends):|generated"
+step "lintian -E --pedantic -I on the package" lint
+show "^lintian"
+step "root: apt-get install ./quendrax_*.deb" install_package
+show "^(Status|Depends):"
+step "user: quendrax from PATH; play, Esc, a key; save.dat written" player_plays_from_path
+show "^/usr/games|exit status|save.dat"
+step "root: /usr/games/quendrax; play, Esc, a key" root_plays_installed
+show "exit status|unexpectedly"
+step "user: man quendrax" manual_page
+show "QUENDRAX|quendrax -"
+step "root: apt-get remove quendrax" remove_package
+step "user with sudo: ./test.sh installs what is missing through sudo, runs every test" player_tests_with_sudo
+show "tools/deps.sh|tests passed|Total Test time"
+step "user with sudo: the install and uninstall, the package installed and removed" player_installs_with_sudo
+show "^/usr|Removing /|generated"
+printf '[%s] the trial passed\n' "$(clock)"

@@ -1,0 +1,27 @@
+# Removes the files listed in an install manifest, the game's own directories left empty, and the
+# manifest itself: an install as root leaves it owned by root in a user's build directory.
+# Run as: cmake -DMANIFEST=<build>/install_manifest.txt -P tools/uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (run cmake --install first)")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+foreach(path IN LISTS installed)
+  if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+    message(STATUS "Removing ${path}")
+    file(REMOVE "${path}")
+    if(EXISTS "${path}")
+      message(FATAL_ERROR "Could not remove ${path}")
+    endif()
+  endif()
+  # Shared directories such as games/ or man6/ stay, even when empty: the system may own them.
+  get_filename_component(directory "${path}" DIRECTORY)
+  get_filename_component(name "${directory}" NAME)
+  if(name STREQUAL "quendrax" AND IS_DIRECTORY "${directory}")
+    file(GLOB left "${directory}/*" "${directory}/.*")
+    if(NOT left)
+      message(STATUS "Removing empty ${directory}")
+      file(REMOVE_RECURSE "${directory}")
+    endif()
+  endif()
+endforeach()
+file(REMOVE "${MANIFEST}")
