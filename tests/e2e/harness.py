@@ -108,46 +108,17 @@ def find_cell(lines, char):
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 
-def cells(pane):
-    """The pane as rows of cells (char, fg, bg, bold, line_drawing); colours as terminal numbers or None."""
+def _scan(pane, on_sgr, cell):
+    """Walks the pane's text with its SGR sequences: on_sgr(codes) for each sequence, cell(ch, acs) for
+    each printable character, whose result goes into the row. Returns the rows."""
     text = pane.screen(colours=True)
     rows, row = [], []
-    fg = bg = None
-    bold = acs = False
+    acs = False
     i = 0
     while i < len(text):
         m = SGR.match(text, i)
         if m:
-            codes = [int(c) for c in m.group(1).split(";") if c] or [0]
-            j = 0
-            while j < len(codes):
-                code = codes[j]
-                if code == 0:
-                    fg = bg = None
-                    bold = False
-                elif code == 1:
-                    bold = True
-                elif code == 22:
-                    bold = False
-                elif 30 <= code <= 37:
-                    fg = code - 30
-                elif 90 <= code <= 97:
-                    fg = code - 90 + 8
-                elif code in (38, 48) and j + 2 < len(codes) and codes[j + 1] == 5:
-                    if code == 38:
-                        fg = codes[j + 2]
-                    else:
-                        bg = codes[j + 2]
-                    j += 2
-                elif code == 39:
-                    fg = None
-                elif 40 <= code <= 47:
-                    bg = code - 40
-                elif 100 <= code <= 107:
-                    bg = code - 100 + 8
-                elif code == 49:
-                    bg = None
-                j += 1
+            on_sgr([int(c) for c in m.group(1).split(";") if c] or [0])
             i = m.end()
             continue
         ch = text[i]
@@ -160,9 +131,43 @@ def cells(pane):
         elif ch == "\x0f":
             acs = False
         elif ch >= " ":
-            row.append((ch, fg, bg, bold, acs))
+            row.append(cell(ch, acs))
     rows.append(row)
     return rows
+
+
+def cells(pane):
+    """The pane as rows of cells (char, fg, bg, bold, line_drawing); colours as terminal numbers or None."""
+    state = {"fg": None, "bg": None, "bold": False}
+
+    def on_sgr(codes):
+        j = 0
+        while j < len(codes):
+            code = codes[j]
+            if code == 0:
+                state.update(fg=None, bg=None, bold=False)
+            elif code == 1:
+                state["bold"] = True
+            elif code == 22:
+                state["bold"] = False
+            elif 30 <= code <= 37:
+                state["fg"] = code - 30
+            elif 90 <= code <= 97:
+                state["fg"] = code - 90 + 8
+            elif code in (38, 48) and j + 2 < len(codes) and codes[j + 1] == 5:
+                state["fg" if code == 38 else "bg"] = codes[j + 2]
+                j += 2
+            elif code == 39:
+                state["fg"] = None
+            elif 40 <= code <= 47:
+                state["bg"] = code - 40
+            elif 100 <= code <= 107:
+                state["bg"] = code - 100 + 8
+            elif code == 49:
+                state["bg"] = None
+            j += 1
+
+    return _scan(pane, on_sgr, lambda ch, acs: (ch, state["fg"], state["bg"], state["bold"], acs))
 
 
 ATTRIBUTE_ON = {1: 1, 2: 2, 4: 4, 5: 5, 7: 7}  # SGR code: the attribute it turns on
@@ -172,33 +177,20 @@ ATTRIBUTE_OFF = {22: (1, 2), 24: (4,), 25: (5,), 27: (7,)}
 def attribute_cells(pane):
     """The pane as rows of (char, attributes): the SGR attributes in force on each cell, as a frozenset of
     1 bold, 2 dim, 4 underline, 5 blink, 7 reverse video. Colours are passed over."""
-    text = pane.screen(colours=True)
-    rows, row, on = [], [], set()
-    i = 0
-    while i < len(text):
-        m = SGR.match(text, i)
-        if m:
-            codes = [int(c) for c in m.group(1).split(";") if c] or [0]
-            j = 0
-            while j < len(codes):
-                code = codes[j]
-                if code == 0:
-                    on.clear()
-                elif code in ATTRIBUTE_ON:
-                    on.add(ATTRIBUTE_ON[code])
-                elif code in ATTRIBUTE_OFF:
-                    on.difference_update(ATTRIBUTE_OFF[code])
-                elif code in (38, 48) and j + 1 < len(codes):
-                    j += 2 if codes[j + 1] == 5 else 4
-                j += 1
-            i = m.end()
-            continue
-        ch = text[i]
-        i += 1
-        if ch == "\n":
-            rows.append(row)
-            row = []
-        elif ch >= " ":
-            row.append((ch, frozenset(on)))
-    rows.append(row)
-    return rows
+    on = set()
+
+    def on_sgr(codes):
+        j = 0
+        while j < len(codes):
+            code = codes[j]
+            if code == 0:
+                on.clear()
+            elif code in ATTRIBUTE_ON:
+                on.add(ATTRIBUTE_ON[code])
+            elif code in ATTRIBUTE_OFF:
+                on.difference_update(ATTRIBUTE_OFF[code])
+            elif code in (38, 48) and j + 1 < len(codes):
+                j += 2 if codes[j + 1] == 5 else 4
+            j += 1
+
+    return _scan(pane, on_sgr, lambda ch, acs: (ch, frozenset(on)))
