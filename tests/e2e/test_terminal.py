@@ -152,7 +152,10 @@ class Glyphs(unittest.TestCase):
                     shown = {(ch, acs) for row in rows for ch, _fg, _bg, _bold, acs in row}
                     self.assertIn(("@", False), shown)  # soldiers
                     self.assertIn(("`", True), shown)   # mines: the line-drawing diamond
-                    self.assertEqual(rows[0][79][4], goal == "0")
+                    # A wanderer or a fire may stand on any cell of the goal line; the rest of it shows.
+                    goal_line = [row[79] for row in rows if len(row) > 79 and row[79][0] == goal]
+                    self.assertGreater(len(goal_line), 12, "the goal line is not there")
+                    self.assertTrue(all(c[4] == (goal == "0") for c in goal_line))
                 with self.subTest(term=term, probe=True), Pane(
                         env={"LOCPATH": locales, "LANG": "ascii"}, term=term,
                         command=shell_quote(PROBE) + " looks") as pane:
