@@ -1,11 +1,14 @@
 """The real terminal, through the game and the console probe in tmux: glyphs under every locale, colours,
 keys however the terminal sends them, the size notice, and the terminal given back on every way out."""
+import fcntl
 import os
 import pty
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 
@@ -72,6 +75,25 @@ def game_pids(pane_pid):
         except OSError:
             continue
     return found
+
+
+def held_in_a_write(pid):
+    """The game has gone quiet: asleep and woken by nothing for a fifth of a second. In play, where each
+    frame sleeps a few milliseconds, only a write the terminal holds keeps it so."""
+    def sample():
+        with open("/proc/%d/status" % pid) as f:
+            fields = dict(line.split(":\t", 1) for line in f.read().splitlines() if ":\t" in line)
+        return fields["State"].startswith("S"), fields["voluntary_ctxt_switches"].strip()
+
+    asleep, switches = sample()
+    time.sleep(0.2)
+    asleep_after, switches_after = sample()
+    return asleep and asleep_after and switches == switches_after
+
+
+def waiting_input(fd):
+    """How many bytes of input the terminal holds for whoever reads it next."""
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
 def read(path):
@@ -623,6 +645,37 @@ class GivingBack(unittest.TestCase):
                 pane.wait_text("GAME OVER")
                 pane.keys("Space")
                 pane.wait_for(lambda s: not in_play(s.split("\n")) and "$" in s, 5, "the shell")
+
+
+    def test_ctrl_z_stops_the_game_while_it_is_writing_a_frame(self):
+        # In play the game writes to the terminal all the time; a Ctrl-Z that comes in the middle of a
+        # write must stop it all the same. Holding the terminal's output keeps the game inside its write
+        # while the key comes, so the check does not hang on the moment the key happens to land in.
+        with tempfile.TemporaryDirectory() as cwd:
+            shell = ("cd %s; env -i PATH=/usr/bin:/bin LANG=C.UTF-8 TERM=xterm-256color PS1='$ ' "
+                     "bash --norc --noprofile -i" % shell_quote(cwd))
+            with shell_pane(shell) as pane:
+                pane.wait_text("$")
+                pane.literal(shell_quote(GAME))
+                pane.keys("Enter")
+                enter_play(pane)
+                pid = poll(lambda: game_pids(pane.pane_pid()), 3, "the game")[0]
+                tty = os.open(pane.tmux("display-message", "-p", "-t", "game", "#{pane_tty}").strip(),
+                              os.O_RDWR | os.O_NOCTTY)
+                try:
+                    termios.tcflow(tty, termios.TCOOFF)
+                    poll(lambda: held_in_a_write(pid), 5, "the game to be held in a write")
+                    # Ctrl-G after Ctrl-Z: once it waits to be read, the terminal has acted on the Ctrl-Z
+                    # (a shell that reads it only rings the bell).
+                    pane.keys("C-z", "C-g")
+                    poll(lambda: waiting_input(tty) > 0, 5, "the terminal to take the keys")
+                finally:
+                    termios.tcflow(tty, termios.TCOON)
+                    os.close(tty)
+                pane.wait_for(lambda s: "Stopped" in s, 5, "the game to stop")
+                pane.literal("fg")
+                pane.keys("Enter")
+                pane.wait_for(lambda s: in_play(s.split("\n")) or "GAME OVER" in s, 5, "the game to come back")
 
 
 class NoTerminal(unittest.TestCase):
