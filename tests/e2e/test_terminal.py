@@ -174,7 +174,10 @@ class Glyphs(unittest.TestCase):
                     shown = {(ch, acs) for row in rows for ch, _fg, _bg, _bold, acs in row}
                     self.assertIn(("@", False), shown)  # soldiers
                     self.assertIn(("`", True), shown)   # mines: the line-drawing diamond
-                    self.assertEqual(rows[0][79][4], goal == "0")
+                    # A soldier may stand on the goal line; every cell of it that shows the goal does.
+                    goal_cells = [row[79] for row in rows[:25] if len(row) > 79 and row[79][0] == goal]
+                    self.assertTrue(goal_cells)
+                    self.assertTrue(all(c[4] == (goal == "0") for c in goal_cells), goal_cells)
                 with self.subTest(term=term, probe=True), Pane(
                         env={"LOCPATH": locales, "LANG": "ascii"}, term=term,
                         command=shell_quote(PROBE) + " looks") as pane:
