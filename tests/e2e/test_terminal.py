@@ -1,5 +1,6 @@
 """The real terminal, through the game and the console probe in tmux: glyphs under every locale, colours,
 keys however the terminal sends them, the size notice, and the terminal given back on every way out."""
+import collections
 import fcntl
 import os
 import pty
@@ -267,13 +268,42 @@ LETTER_STEPS = [("q", -1, -1), ("w", 0, -1), ("e", 1, -1), ("a", -1, 0), ("d", 1
                 ("x", 0, 1), ("c", 1, 1)]
 
 
+def echoed_code(pane, count, expected):
+    """The code the probe shows for its count-th key read. The pane may be caught while curses is still
+    writing the line, the new count beside the last code, so the wait is for the whole expected line;
+    only a line that stays otherwise is read as the code."""
+    want = "key %d: %s" % (count, expected)
+    try:
+        pane.wait_for(lambda s: s.split("\n")[0].rstrip() == want, 3, want)
+        return expected
+    except AssertionError:
+        return pane.wait_text("key %d:" % count, 1).split("\n")[0].split(": ")[1].rstrip()
+
+
 class PlayerGone(Exception):
-    pass
+    """The player died, or cannot get to where a key can be tried: play again in a new game."""
 
 
 def free(rows, x, y):
     """A cell the player can step onto safely, well away from the goal."""
     return 0 <= x <= 60 and 0 <= y <= 24 and x < len(rows[y]) and rows[y][x][0] == " "
+
+
+def step_towards_room(rows, x, y, dx, dy):
+    """The letter step that starts a shortest walk over free cells from (x, y) to a cell from which the
+    step (dx, dy) has room, or None where no such cell can be reached."""
+    first = {(x, y): None}
+    queue = collections.deque([(x, y)])
+    while queue:
+        cx, cy = queue.popleft()
+        if first[(cx, cy)] and free(rows, cx + dx, cy + dy):
+            return first[(cx, cy)]
+        for step in LETTER_STEPS:
+            cell = (cx + step[1], cy + step[2])
+            if cell not in first and free(rows, *cell):
+                first[cell] = first[(cx, cy)] or step
+                queue.append(cell)
+    return None
 
 
 def try_step(test, pane, key, dx, dy):
@@ -326,18 +356,19 @@ def step_every_key(test, term):
                             if try_step(test, pane, key, dx, dy):
                                 break
                             continue
-                        # No room: one letter step towards the open middle of the field.
-                        steps = [s for s in LETTER_STEPS if free(rows, x + s[1], y + s[2])]
-                        test.assertTrue(steps, "the player is boxed in")
-                        k, sx, sy = min(steps, key=lambda s: abs(x + s[1] - 20) + abs(y + s[2] - 12))
-                        try_step(test, pane, k, sx, sy)
+                        # No room: one letter step on the shortest walk to a cell where the key has room.
+                        # Shut in by marks with no such cell in reach, the player plays again.
+                        step = step_towards_room(rows, x, y, dx, dy)
+                        if step is None:
+                            raise PlayerGone()
+                        try_step(test, pane, *step)
                     else:
                         test.fail("no room found to try " + key)
                     todo.pop(0)
                 return
             except PlayerGone:
-                continue  # a mine or a blast: play again from the next start
-    test.fail("the player kept dying before every key was tried")
+                continue  # dead or shut in: play again from the next start
+    test.fail("the player kept dying or was shut in before every key was tried")
 
 
 class Keys(unittest.TestCase):
@@ -363,8 +394,7 @@ class Keys(unittest.TestCase):
                 if expected is None:
                     continue
                 count += 1
-                line = pane.wait_text("key %d:" % count, 3).split("\n")[0]
-                codes.append((send, line.split(": ")[1], expected))
+                codes.append((send, echoed_code(pane, count, expected), expected))
             return codes
 
     def test_keys_arrive_in_the_table_numbering_however_they_are_sent(self):
@@ -402,7 +432,7 @@ class Keys(unittest.TestCase):
             pane.tmux("resize-window", "-t", "game", "-x", "100", "-y", "30")
             pane.tmux("resize-window", "-t", "game", "-x", "80", "-y", "25")
             pane.keys("x")
-            self.assertTrue(pane.wait_text("key 1:").startswith("key 1: 0x78"))
+            self.assertEqual(echoed_code(pane, 1, "0x78"), "0x78")
 
     def test_escape_ends_the_level_at_once(self):
         with start_game() as pane:
