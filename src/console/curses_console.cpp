@@ -537,6 +537,7 @@ bool openConsole()
     if (!terminalUsable(term)) return false;
     con.utf8 = chooseLocale();
     guardNoteShellState();
+    guardCatchSuspend();
     SCREEN* screen = newterm(nullptr, stdout, stdin);
     if (!screen) {
         say("the terminal could not be opened");

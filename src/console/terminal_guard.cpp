@@ -149,6 +149,11 @@ void guardNoteShellState()
     guard.suspendIgnoredAtStart = wasIgnored(SIGTSTP);
 }
 
+void guardCatchSuspend()
+{
+    if (!guard.suspendIgnoredAtStart) setDisposition(SIGTSTP, onSuspend, SA_RESTART);
+}
+
 void guardNoteGameModes() { guard.haveGameModes = tcgetattr(STDIN_FILENO, &guard.gameModes) == 0; }
 
 size_t appendCapability(char* buf, size_t length, size_t size, const char* capability)
@@ -191,7 +196,7 @@ void guardArm()
         sigemptyset(&act.sa_mask);
         sigaction(crashSignals[i], &act, &guard.crashBefore[i]);
     }
-    if (!guard.suspendIgnoredAtStart) setDisposition(SIGTSTP, onSuspend, SA_RESTART);
+    guardCatchSuspend();
     setDisposition(SIGCONT, onContinue, SA_RESTART);
     std::atexit(restoreAtExit);
 }

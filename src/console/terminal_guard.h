@@ -6,6 +6,11 @@
 
 // Notes the terminal's modes and the signal dispositions as the game found them; call before curses starts.
 void guardNoteShellState();
+// Puts the Ctrl-Z handler in place (unless Ctrl-Z was ignored when the game started); call after
+// guardNoteShellState and before curses starts. Curses takes a Ctrl-Z left at its default for its own and
+// ignores Ctrl-Z while it writes to the screen, so during play, when it writes all the time, Ctrl-Z would
+// be lost now and then; a handler found in place keeps curses off Ctrl-Z altogether.
+void guardCatchSuspend();
 // Notes the terminal modes the game plays in, once they are set up.
 void guardNoteGameModes();
 // Appends a terminal capability string to buf, which holds length of size bytes, leaving out its

@@ -1,11 +1,15 @@
 """The real terminal, through the game and the console probe in tmux: glyphs under every locale, colours,
 keys however the terminal sends them, the size notice, and the terminal given back on every way out."""
+import collections
+import fcntl
 import os
 import pty
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 
@@ -72,6 +76,25 @@ def game_pids(pane_pid):
         except OSError:
             continue
     return found
+
+
+def held_in_a_write(pid):
+    """The game has gone quiet: asleep and woken by nothing for a fifth of a second. In play, where each
+    frame sleeps a few milliseconds, only a write the terminal holds keeps it so."""
+    def sample():
+        with open("/proc/%d/status" % pid) as f:
+            fields = dict(line.split(":\t", 1) for line in f.read().splitlines() if ":\t" in line)
+        return fields["State"].startswith("S"), fields["voluntary_ctxt_switches"].strip()
+
+    asleep, switches = sample()
+    time.sleep(0.2)
+    asleep_after, switches_after = sample()
+    return asleep and asleep_after and switches == switches_after
+
+
+def waiting_input(fd):
+    """How many bytes of input the terminal holds for whoever reads it next."""
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
 def read(path):
@@ -245,13 +268,42 @@ LETTER_STEPS = [("q", -1, -1), ("w", 0, -1), ("e", 1, -1), ("a", -1, 0), ("d", 1
                 ("x", 0, 1), ("c", 1, 1)]
 
 
+def echoed_code(pane, count, expected):
+    """The code the probe shows for its count-th key read. The pane may be caught while curses is still
+    writing the line, the new count beside the last code, so the wait is for the whole expected line;
+    only a line that stays otherwise is read as the code."""
+    want = "key %d: %s" % (count, expected)
+    try:
+        pane.wait_for(lambda s: s.split("\n")[0].rstrip() == want, 3, want)
+        return expected
+    except AssertionError:
+        return pane.wait_text("key %d:" % count, 1).split("\n")[0].split(": ")[1].rstrip()
+
+
 class PlayerGone(Exception):
-    pass
+    """The player died, or cannot get to where a key can be tried: play again in a new game."""
 
 
 def free(rows, x, y):
     """A cell the player can step onto safely, well away from the goal."""
     return 0 <= x <= 60 and 0 <= y <= 24 and x < len(rows[y]) and rows[y][x][0] == " "
+
+
+def step_towards_room(rows, x, y, dx, dy):
+    """The letter step that starts a shortest walk over free cells from (x, y) to a cell from which the
+    step (dx, dy) has room, or None where no such cell can be reached."""
+    first = {(x, y): None}
+    queue = collections.deque([(x, y)])
+    while queue:
+        cx, cy = queue.popleft()
+        if first[(cx, cy)] and free(rows, cx + dx, cy + dy):
+            return first[(cx, cy)]
+        for step in LETTER_STEPS:
+            cell = (cx + step[1], cy + step[2])
+            if cell not in first and free(rows, *cell):
+                first[cell] = first[(cx, cy)] or step
+                queue.append(cell)
+    return None
 
 
 def try_step(test, pane, key, dx, dy):
@@ -304,18 +356,19 @@ def step_every_key(test, term):
                             if try_step(test, pane, key, dx, dy):
                                 break
                             continue
-                        # No room: one letter step towards the open middle of the field.
-                        steps = [s for s in LETTER_STEPS if free(rows, x + s[1], y + s[2])]
-                        test.assertTrue(steps, "the player is boxed in")
-                        k, sx, sy = min(steps, key=lambda s: abs(x + s[1] - 20) + abs(y + s[2] - 12))
-                        try_step(test, pane, k, sx, sy)
+                        # No room: one letter step on the shortest walk to a cell where the key has room.
+                        # Shut in by marks with no such cell in reach, the player plays again.
+                        step = step_towards_room(rows, x, y, dx, dy)
+                        if step is None:
+                            raise PlayerGone()
+                        try_step(test, pane, *step)
                     else:
                         test.fail("no room found to try " + key)
                     todo.pop(0)
                 return
             except PlayerGone:
-                continue  # a mine or a blast: play again from the next start
-    test.fail("the player kept dying before every key was tried")
+                continue  # dead or shut in: play again from the next start
+    test.fail("the player kept dying or was shut in before every key was tried")
 
 
 class Keys(unittest.TestCase):
@@ -341,8 +394,7 @@ class Keys(unittest.TestCase):
                 if expected is None:
                     continue
                 count += 1
-                line = pane.wait_text("key %d:" % count, 3).split("\n")[0]
-                codes.append((send, line.split(": ")[1], expected))
+                codes.append((send, echoed_code(pane, count, expected), expected))
             return codes
 
     def test_keys_arrive_in_the_table_numbering_however_they_are_sent(self):
@@ -380,7 +432,7 @@ class Keys(unittest.TestCase):
             pane.tmux("resize-window", "-t", "game", "-x", "100", "-y", "30")
             pane.tmux("resize-window", "-t", "game", "-x", "80", "-y", "25")
             pane.keys("x")
-            self.assertTrue(pane.wait_text("key 1:").startswith("key 1: 0x78"))
+            self.assertEqual(echoed_code(pane, 1, "0x78"), "0x78")
 
     def test_escape_ends_the_level_at_once(self):
         with start_game() as pane:
@@ -626,6 +678,37 @@ class GivingBack(unittest.TestCase):
                 pane.wait_text("GAME OVER")
                 pane.keys("Space")
                 pane.wait_for(lambda s: not in_play(s.split("\n")) and "$" in s, 5, "the shell")
+
+
+    def test_ctrl_z_stops_the_game_while_it_is_writing_a_frame(self):
+        # In play the game writes to the terminal all the time; a Ctrl-Z that comes in the middle of a
+        # write must stop it all the same. Holding the terminal's output keeps the game inside its write
+        # while the key comes, so the check does not hang on the moment the key happens to land in.
+        with tempfile.TemporaryDirectory() as cwd:
+            shell = ("cd %s; env -i PATH=/usr/bin:/bin LANG=C.UTF-8 TERM=xterm-256color PS1='$ ' "
+                     "bash --norc --noprofile -i" % shell_quote(cwd))
+            with shell_pane(shell) as pane:
+                pane.wait_text("$")
+                pane.literal(shell_quote(GAME))
+                pane.keys("Enter")
+                enter_play(pane)
+                pid = poll(lambda: game_pids(pane.pane_pid()), 3, "the game")[0]
+                tty = os.open(pane.tmux("display-message", "-p", "-t", "game", "#{pane_tty}").strip(),
+                              os.O_RDWR | os.O_NOCTTY)
+                try:
+                    termios.tcflow(tty, termios.TCOOFF)
+                    poll(lambda: held_in_a_write(pid), 5, "the game to be held in a write")
+                    # Ctrl-G after Ctrl-Z: once it waits to be read, the terminal has acted on the Ctrl-Z
+                    # (a shell that reads it only rings the bell).
+                    pane.keys("C-z", "C-g")
+                    poll(lambda: waiting_input(tty) > 0, 5, "the terminal to take the keys")
+                finally:
+                    termios.tcflow(tty, termios.TCOON)
+                    os.close(tty)
+                pane.wait_for(lambda s: "Stopped" in s, 5, "the game to stop")
+                pane.literal("fg")
+                pane.keys("Enter")
+                pane.wait_for(lambda s: in_play(s.split("\n")) or "GAME OVER" in s, 5, "the game to come back")
 
 
 class NoTerminal(unittest.TestCase):
