@@ -194,3 +194,16 @@ def attribute_cells(pane):
             j += 1
 
     return _scan(pane, on_sgr, lambda ch, acs: (ch, frozenset(on)))
+
+
+def game_in_shell(directory, env=""):
+    """The game started in directory from an interactive shell with job control, so that Ctrl-Z stops
+    it and fg brings it back; env: more NAME=value words for the shell's environment."""
+    pane = Pane(cwd=directory, command="sleep 3600")
+    pane.tmux("respawn-pane", "-k", "-t", "game",
+              "cd %s; env -i PATH=/usr/bin:/bin LANG=C.UTF-8 %s TERM=xterm-256color PS1='$ ' "
+              "bash --norc --noprofile -i" % (shell_quote(directory), env))
+    pane.wait_text("$")
+    pane.literal(shell_quote(GAME))
+    pane.keys("Enter")
+    return pane

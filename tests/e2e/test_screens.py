@@ -7,7 +7,7 @@ import tempfile
 import time
 import unittest
 
-from harness import GAME, Pane, cells, shell_quote
+from harness import Pane, cells, game_in_shell, shell_quote
 
 CREDIT_ROW = 11
 # A short wait for the rest of an escape sequence, so that a lone Esc reaches the game quickly; the
@@ -214,16 +214,8 @@ class Screens(unittest.TestCase):
         self.assertEqual(save_bytes(directory), old)
 
     def shell_game(self, directory):
-        """The game started from an interactive shell with job control, so that Ctrl-Z stops it and fg
-        brings it back."""
-        pane = Pane(cwd=directory, command="sleep 3600")
+        pane = game_in_shell(directory, "ESCDELAY=25")
         self.addCleanup(pane.close)
-        pane.tmux("respawn-pane", "-k", "-t", "game",
-                  "cd %s; env -i PATH=/usr/bin:/bin LANG=C.UTF-8 ESCDELAY=25 TERM=xterm-256color PS1='$ ' "
-                  "bash --norc --noprofile -i" % shell_quote(directory))
-        pane.wait_text("$")
-        pane.literal(shell_quote(GAME))
-        pane.keys("Enter")
         return pane
 
     def test_alert_is_drawn_again_after_ctrl_z_and_fg(self):

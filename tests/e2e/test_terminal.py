@@ -13,7 +13,7 @@ import termios
 import time
 import unittest
 
-from harness import GAME, Pane, attribute_cells, cells, shell_quote
+from harness import GAME, Pane, attribute_cells, cells, game_in_shell, shell_quote
 
 PROBE = os.environ.get("QUENDRAX_PROBE", "")
 ANSI_OF = [0, 4, 2, 6, 1, 5, 3, 7]  # the game's colour numbers as terminal (ANSI) colour numbers
@@ -639,12 +639,7 @@ class GivingBack(unittest.TestCase):
 
     def test_ctrl_z_gives_the_terminal_back_and_fg_redraws_the_game(self):
         with tempfile.TemporaryDirectory() as cwd:
-            shell = ("cd %s; env -i PATH=/usr/bin:/bin LANG=C.UTF-8 TERM=xterm-256color PS1='$ ' "
-                     "bash --norc --noprofile -i" % shell_quote(cwd))
-            with shell_pane(shell) as pane:
-                pane.wait_text("$")
-                pane.literal(shell_quote(GAME))
-                pane.keys("Enter")
+            with game_in_shell(cwd) as pane:
                 pane.wait_text("HIGHSCORE")
 
                 def suspend_and_resume(times, back):
@@ -685,12 +680,7 @@ class GivingBack(unittest.TestCase):
         # write must stop it all the same. Holding the terminal's output keeps the game inside its write
         # while the key comes, so the check does not hang on the moment the key happens to land in.
         with tempfile.TemporaryDirectory() as cwd:
-            shell = ("cd %s; env -i PATH=/usr/bin:/bin LANG=C.UTF-8 TERM=xterm-256color PS1='$ ' "
-                     "bash --norc --noprofile -i" % shell_quote(cwd))
-            with shell_pane(shell) as pane:
-                pane.wait_text("$")
-                pane.literal(shell_quote(GAME))
-                pane.keys("Enter")
+            with game_in_shell(cwd) as pane:
                 enter_play(pane)
                 pid = poll(lambda: game_pids(pane.pane_pid()), 3, "the game")[0]
                 tty = os.open(pane.tmux("display-message", "-p", "-t", "game", "#{pane_tty}").strip(),
