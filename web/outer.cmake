@@ -32,6 +32,14 @@ endif()
 if(NOT QUENDRAX_TESTS)
   return()
 endif()
+# The page's key map is plain C++: its unit test runs natively, web build or not.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+add_executable(quendrax_web_keymap_tests ${CMAKE_SOURCE_DIR}/tests/web_keymap_test.cpp
+  ${CMAKE_SOURCE_DIR}/src/console/web_keymap.cpp)
+target_link_libraries(quendrax_web_keymap_tests PRIVATE quendrax_rules quendrax_headless GTest::gtest_main)
+gtest_discover_tests(quendrax_web_keymap_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS fast-unit)
+
 set(QUENDRAX_WEB_TESTS web_agreement web_page)
 if(NOT QUENDRAX_WEB)
   foreach(name ${QUENDRAX_WEB_TESTS})
