@@ -231,9 +231,9 @@ mergeInto(LibraryManager.library, {
       if (wake) wake();
     },
 
-    clock: function() {
+    // The count of milliseconds at page time `now`: the first reading, then whole milliseconds since.
+    clock: function(now) {
       var page = QuendraxPage;
-      var now = performance.now();
       if (page.clockStart === null) {
         page.clockStart = now;
         // A test may set the first reading, which seeds the game, before the page loads.
@@ -299,7 +299,26 @@ mergeInto(LibraryManager.library, {
   },
 
   quendrax_page_clock__deps: ['$QuendraxPage'],
-  quendrax_page_clock: function() { return QuendraxPage.clock(); },
+  quendrax_page_clock: function() { return QuendraxPage.clock(performance.now()); },
+
+  // Sleeps until the moment the count reaches target, less what the browser's whole-millisecond timers
+  // cannot hit: the frame loop polls the clock for that last fraction, so a frame lasts 10 ms, not 11.
+  quendrax_page_nap_until__deps: ['$QuendraxPage'],
+  quendrax_page_nap_until: function(target) {
+    // Woken, the game's stack is wound back through this call again: only then is handleSleep called
+    // without a decision of its own to make, which ends the rewind.
+    var delay = 0;
+    if (Asyncify.state === Asyncify.State.Normal) {
+      var page = QuendraxPage;
+      var now = performance.now();
+      var ahead = ((target >>> 0) - page.clock(now)) >>> 0;
+      if (ahead === 0 || ahead > 1000) return;
+      var elapsed = now - page.clockStart;
+      delay = Math.floor(ahead - (elapsed - Math.floor(elapsed)));
+      if (delay < 1) return;
+    }
+    return Asyncify.handleSleep(function(wake) { setTimeout(wake, delay); });
+  },
 
   quendrax_page_storage_read__deps: ['$QuendraxPage'],
   quendrax_page_storage_read: function(name, bytes, size) {
