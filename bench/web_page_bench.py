@@ -71,7 +71,7 @@ def play(url, seed, screenshot):
             for code, key in (("Numpad6", "6"), ("Numpad6", "6"), ("Numpad3", "3"), ("ArrowRight", "ArrowRight")):
                 b.key(code, key)
                 time.sleep(0.15)
-            b.driver.save_screenshot(screenshot)
+            b.driver.find_element("id", "screen").screenshot(screenshot)
         return fps
     finally:
         b.close()
