@@ -6,8 +6,7 @@
 
 #include "battlefield/airborne.h"
 #include "battlefield/explosions.h"
-#include "battlefield/generate.h"
-#include "battlefield/levels.h"
+#include "battlefield/progress.h"
 
 namespace {
 
@@ -15,15 +14,13 @@ namespace {
 constexpr uint32_t CrowdedLevelFiveSeed = 23021;
 constexpr int32_t CarriedScore = 20000;
 
-void startLevel(int level, uint32_t seed)
+// A fresh battlefield at the start of `level`, as the game starts it, before any frame.
+void startFreshLevel(int32_t level, uint32_t seed)
 {
     resetBattlefield();
-    bf.rngState = seed;
-    bf.level = level;
-    applyLevelSettings(level, CarriedScore);
-    generateLevel();
-    bf.score = wrapAdd(CarriedScore, bf.settings.bonus);
-    bf.tick = 0;
+    seedRandom(seed);
+    beginGame(level, CarriedScore);
+    startLevel();
 }
 
 bool soldierNear(int32_t x, int32_t y, int32_t reach)
@@ -91,7 +88,7 @@ void restoreSnapshot(const FieldSnapshot& s)
 
 FieldSnapshot busyLevelFive()
 {
-    startLevel(5, CrowdedLevelFiveSeed);
+    startFreshLevel(5, CrowdedLevelFiveSeed);
     // Eight blasts spread over the field: fire on their blocks and their shrapnel flying.
     const int32_t blasts[8][2] = {{8, 3}, {18, 15}, {28, 6}, {38, 19}, {46, 2}, {55, 12}, {64, 20}, {72, 8}};
     for (const auto& b : blasts) blowUpMineFrom(b[0], b[1]);
@@ -112,6 +109,6 @@ FieldSnapshot busyLevelFive()
 
 FieldSnapshot quietLevelOne()
 {
-    startLevel(1, 1);
+    startFreshLevel(1, 1);
     return takeSnapshot();
 }
