@@ -131,6 +131,13 @@ const char* airborneName(int32_t kind)
     return kind >= 0 && kind < 3 ? names[kind] : "?";
 }
 
+// The dump writes each member of the battlefield its own way, in the order of the output (the settings
+// by their floor alone). A member added to the battlefield stops the build here until it is written too.
+#define COUNT_MEMBER(type, name) +1
+constexpr int MembersDumped = 10;
+static_assert(0 BATTLEFIELD_MEMBERS(COUNT_MEMBER) == MembersDumped, "printState writes every member of bf");
+#undef COUNT_MEMBER
+
 void printState(uint64_t frames, const char* outcome)
 {
     std::printf(
