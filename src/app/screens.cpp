@@ -104,10 +104,7 @@ void showWinner()
 {
     beginScreen();
     // Stored before any text, so an alert about a failed store stands over the cleared screen.
-    if (bf.score > highScore) {
-        highScore = bf.score;
-        saveHighScore();
-    }
+    storeBetterScore(bf.score);
     drawLines(winnerLines);
     endScreen();
 }

@@ -94,17 +94,38 @@ struct RecordList {
     const T& operator[](size_t i) const { return *items[i]; }
 };
 
+// The field's cells, column by column.
+using FieldGrid = FieldCell[FieldCells];
+
+// Every member of the battlefield, once, as MEMBER(type, name). Battlefield is declared from this list,
+// resetBattlefield and the benchmarks' snapshot walk it, and the driver's dump counts it, so a member
+// added here reaches them all or stops the build where one must be told of it.
+#define BATTLEFIELD_MEMBERS(MEMBER)                                                                          \
+    /* generateLevel wipes and mines it; explosions, fire and deaths mark it */                              \
+    MEMBER(FieldGrid, field)                                                                                 \
+    /* generateLevel appends; stepSoldier moves; deaths remove; frame clears */                              \
+    MEMBER(RecordList<Soldier>, soldiers)                                                                    \
+    /* spawnFragment appends; removeFragment removes; frame clears */                                        \
+    MEMBER(RecordList<Fragment>, fragments)                                                                  \
+    /* spawnAirborne appends; removeAirborne removes; never cleared */                                       \
+    MEMBER(RecordList<Airborne>, airborne)                                                                   \
+    /* written by applyLevelSettings before each level */                                                    \
+    MEMBER(LevelSettings, settings)                                                                          \
+    /* level sequence adds bonus and sets the floor; frame drains it */                                      \
+    MEMBER(int32_t, score)                                                                                   \
+    /* level sequence */                                                                                     \
+    MEMBER(int32_t, level)                                                                                   \
+    /* frame loop: 0 at level start, +1 mod 15 each frame */                                                 \
+    MEMBER(int16_t, tick)                                                                                    \
+    /* deaths set 1; frame loop advances; level sequence zeroes at start-up */                               \
+    MEMBER(int32_t, deathCountdown)                                                                          \
+    /* seedRandom; advanceRandom */                                                                          \
+    MEMBER(uint32_t, rngState)
+
 struct Battlefield {
-    FieldCell field[FieldCells];     // generateLevel wipes and mines it; explosions, fire and deaths mark it
-    RecordList<Soldier> soldiers;    // generateLevel appends; stepSoldier moves; deaths remove; frame clears
-    RecordList<Fragment> fragments;  // spawnFragment appends; removeFragment removes; frame clears
-    RecordList<Airborne> airborne;   // spawnAirborne appends; removeAirborne removes; never cleared
-    LevelSettings settings;          // written by applyLevelSettings before each level
-    int32_t score;                   // level sequence adds bonus and sets the floor; frame drains it
-    int32_t level;                   // level sequence
-    int16_t tick;                    // frame loop: 0 at level start, +1 mod 15 each frame
-    int32_t deathCountdown;          // deaths set 1; frame loop advances; level sequence zeroes at start-up
-    uint32_t rngState;               // seedRandom; advanceRandom
+#define BATTLEFIELD_DECLARE(type, name) type name;
+    BATTLEFIELD_MEMBERS(BATTLEFIELD_DECLARE)
+#undef BATTLEFIELD_DECLARE
 };
 
 extern Battlefield bf;
