@@ -9,12 +9,11 @@
 #include "battlefield/keys.h"
 #include "console/console.h"
 #include "console/framebuffer.h"
+#include "console/keycodes.h"
 #include "platform/clock.h"
 
 namespace {
 
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t NoKey = 255;
 constexpr uint32_t FrameMilliseconds = 10;
 
 // Keys and the goal test act on the player's soldier only; once it is dead they act on nobody.
@@ -23,7 +22,7 @@ bool playerLeads() { return bf.soldiers.length() > 0 && bf.soldiers[0].kind == P
 uint8_t readKeyByte()
 {
     int code = readKey();
-    return code == -1 ? NoKey : static_cast<uint8_t>(code & 0xFF);
+    return code == NoKey ? NoKeyByte : keyByte(code);
 }
 
 void stepPlayer(uint8_t key)
