@@ -15,6 +15,10 @@
 namespace {
 
 constexpr uint32_t FrameMilliseconds = 10;
+// The tick counts frames round from 0, the world tick on which soldiers take turns and the sky moves.
+constexpr int FramesPerWorldTick = 15;
+// The last value of the death countdown with the level still going on; it rises once a world tick.
+constexpr int32_t LastCountdownValue = 10;
 
 // Keys and the goal test act on the player's soldier only; once it is dead they act on nobody.
 bool playerLeads() { return bf.soldiers.length() > 0 && bf.soldiers[0].kind == Player; }
@@ -81,14 +85,14 @@ void drainScore()
     if (bf.score < bf.settings.scoreFloor) bf.score = bf.settings.scoreFloor;
 }
 
-void advanceTick() { bf.tick = static_cast<int16_t>((bf.tick + 1) % 15); }
+void advanceTick() { bf.tick = static_cast<int16_t>((bf.tick + 1) % FramesPerWorldTick); }
 
 // True when the countdown has run out.
 bool advanceCountdown()
 {
     if (bf.deathCountdown > 0 && bf.tick == 0) {
         ++bf.deathCountdown;
-        return bf.deathCountdown > 10;
+        return bf.deathCountdown > LastCountdownValue;
     }
     return false;
 }
