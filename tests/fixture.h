@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "battlefield/battlefield.h"
@@ -27,6 +28,15 @@ struct FieldTest : ::testing::Test {
     {
         bf.soldiers.append(
             Soldier{static_cast<int8_t>(kind), static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
+    }
+};
+
+// Names each instance of a parameterised test by the `name` of its row.
+struct RowName {
+    template <typename Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& info) const
+    {
+        return info.param.name;
     }
 };
 

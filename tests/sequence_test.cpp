@@ -8,13 +8,12 @@
 #include "app/highscore.h"
 #include "app/sequence.h"
 #include "console/headless.h"
+#include "console/keycodes.h"
 #include "workdir.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-constexpr int EscKey = 27;
 
 using Sequence = WorkDirTest;
 

@@ -139,8 +139,12 @@ inline int32_t wrapAdd(int32_t a, int32_t b)
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// The one generator every rule draws from, so the order of draws is part of the rules.
+// Starts the generator at a clock reading.
 void seedRandom(uint32_t clockReading);
+// Advances the generator one state: one draw.
 void advanceRandom();
+// One draw, scaled to 0..n-1.
 uint32_t randomBelow(uint32_t n);
 
 // Back to the state at program start: field all zero, lists empty, counters zero.

@@ -401,7 +401,7 @@ void readRestOfMouseReport(MouseReportRest rest)
 int readAfterEscape()
 {
     int code = wgetch(stdscr);
-    if (code == ERR) return EscapeByte;
+    if (code == ERR) return EscKey;
     int tail[32];
     size_t length = 0;
     bool whole = true;  // every code of the sequence is in tail
@@ -416,7 +416,7 @@ int readAfterEscape()
         code = wgetch(stdscr);
         if (code == ERR) break;
         // A resize, or the Esc of the next sequence, is left for the next read.
-        if (code == KEY_RESIZE || (code == EscapeByte && state == EscapeTail::Parameters)) {
+        if (code == KEY_RESIZE || (code == EscKey && state == EscapeTail::Parameters)) {
             ungetch(code);
             break;
         }
@@ -448,7 +448,7 @@ KeyRead readOnce()
         con.windowHoldsFrame = false;  // curses has resized the window, and cleared parts of it
         return {NoKey, true, true};
     }
-    if (code == EscapeByte) return {readAfterEscape(), true, false};
+    if (code == EscKey) return {readAfterEscape(), true, false};
     if (code == KEY_MOUSE) readRestOfMouseReport(con.mouseRest);
     if (code >= 0x80 && code <= 0xFF) readRestOfCharacter(code);
     return {normaliseKey(code), true, false};
