@@ -13,6 +13,7 @@
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
 #include "console/headless.h"
+#include "console/keycodes.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ int main(int argc, char** argv)
     resetBattlefield();
     resetHeadless();
     for (char c : o.keys)
-        headless.keys.push_back(c == '_' ? -1 : c == '~' ? 27 : static_cast<unsigned char>(c));
+        headless.keys.push_back(c == '_' ? NoKey : c == '~' ? EscKey : static_cast<unsigned char>(c));
 
     uint64_t frames = 0;
     const char* outcome = playGame(o, frames);
