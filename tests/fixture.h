@@ -9,6 +9,7 @@
 
 #include "battlefield/battlefield.h"
 #include "console/headless.h"
+#include "platform/headless_clock.h"
 
 // An empty level-1 field with no soldiers, tick 3 (not a world tick) unless a test says otherwise.
 struct FieldTest : ::testing::Test {
@@ -16,6 +17,7 @@ struct FieldTest : ::testing::Test {
     {
         resetBattlefield();
         resetHeadless();
+        resetHeadlessClock();
         bf.level = 1;
         bf.settings.scoreFloor = 100;
         bf.settings.shellChance = -1;

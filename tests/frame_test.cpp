@@ -41,11 +41,11 @@ TEST_F(Frames, WinningFrameDoesNotDrainOrWait)
     addSoldier(Player, 78, 4);
     addSoldier(Wanderer, 79, 10);
     headless.keys = {KeyRightArrow};
-    const uint32_t clockBefore = headless.clock;
+    const uint32_t clockBefore = headlessClock.next;
     EXPECT_EQ(runFrame(), FrameWon);
     EXPECT_EQ(bf.score, 1000);
     EXPECT_EQ(bf.soldiers.length(), 0u);
-    EXPECT_EQ(headless.clock - clockBefore, headless.clockStep) << "only t0 was read";
+    EXPECT_EQ(headlessClock.next - clockBefore, headlessClock.step) << "only t0 was read";
 }
 
 TEST_F(Frames, OthersOnTheGoalLineWinNothing)
@@ -170,13 +170,13 @@ TEST(Pacing, EndsOnTheRulesConditions)
         {1000, 5, 1, 1},                   // a reading below 10 wraps now - 10: over at once
     };
     for (const Case& c : cases) {
-        resetHeadless();
-        headless.clock = c.start;
-        headless.clockStep = c.step;
+        resetHeadlessClock();
+        headlessClock.next = c.start;
+        headlessClock.step = c.step;
         paceFrame(c.t0);
-        const uint32_t reads = (headless.clock - c.start) / c.step;
+        const uint32_t reads = (headlessClock.next - c.start) / c.step;
         EXPECT_LE(static_cast<int>(reads), c.readsAtMost) << c.t0;
-        const uint32_t last = headless.clock - c.step;
+        const uint32_t last = headlessClock.next - c.step;
         EXPECT_TRUE(last - 10 >= c.t0 || last < c.t0) << "ended early at " << last;
     }
 }

@@ -15,8 +15,8 @@
 #include "console/keycodes.h"
 #include "console/keymap.h"
 #include "console/message_text.h"
-#include "console/terminal_guard.h"
 #include "console/terminal_looks.h"
+#include "platform/terminal_guard.h"
 
 namespace {
 

@@ -170,7 +170,7 @@ void printState(uint64_t frames, const char* outcome)
 void printScreen()
 {
     drawBattlefield();
-    char line[80 * 3 + 2];
+    char line[FieldWidth * 3 + 2];
     for (int y = 0; y < FieldHeight; ++y) {
         char* p = line;
         for (int x = 0; x < FieldWidth; ++x) p = appendUtf8(glyphPicture(frameCell(x, y).glyph), p);

@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int FieldWidth = 80;
-constexpr int FieldHeight = 25;
-constexpr int GoalColumn = 79;
+#include "console/screen.h"
+
+// The field is the whole screen, cell for cell.
+constexpr int FieldWidth = ScreenColumns;
+constexpr int FieldHeight = ScreenRows;
+constexpr int GoalColumn = FieldWidth - 1;
 constexpr int FieldCells = FieldWidth * FieldHeight;
+static_assert(FieldCells == ScreenCells, "a field cell for each screen cell");
 
 struct FieldCell {
     uint8_t mine;    // 0/1
@@ -130,8 +134,10 @@ struct Battlefield {
 
 extern Battlefield bf;
 
-inline bool onField(int32_t x, int32_t y) { return x >= 0 && x < FieldWidth && y >= 0 && y < FieldHeight; }
-inline FieldCell& cellAt(int32_t x, int32_t y) { return bf.field[x * FieldHeight + y]; }
+// True when (x, y) is a cell of the field.
+inline bool onField(int32_t x, int32_t y) { return onScreen(x, y); }
+// The field cell at (x, y), which must be on the field (checked as cellIndex checks).
+inline FieldCell& cellAt(int32_t x, int32_t y) { return bf.field[cellIndex(x, y)]; }
 
 // Wrapping 32-bit arithmetic for the score, which may be carried in near the limits.
 inline int32_t wrapAdd(int32_t a, int32_t b)
