@@ -107,7 +107,10 @@ WINDOW* openBox(const AlertLines& lines)
     return win;
 }
 
-bool dismisses(int key) { return key == '\n' || key == '\r' || key == KEY_ENTER || key == ' ' || key == EscKey; }
+bool dismisses(int key)
+{
+    return key == '\n' || key == '\r' || key == KEY_ENTER || key == ' ' || key == EscKey;
+}
 
 // After a read that gave nothing: true once the keyboard is gone for good (hung up, or input that
 // keeps giving nothing); a read that just waited its time out resets the count.
