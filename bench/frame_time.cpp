@@ -6,6 +6,7 @@
 #include "battlefield/frame.h"
 #include "busy_field.h"
 #include "console/headless.h"
+#include "platform/headless_clock.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ double frameMicroseconds(const FieldSnapshot& start)
     double best = 1e30;
     for (int round = 0; round < Rounds; ++round) {
         resetHeadless();
+        resetHeadlessClock();
         std::chrono::steady_clock::duration spent{};
         for (int played = 0; played < FramesPerRound; played += RestoreEvery) {
             restoreSnapshot(start);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "battlefield/keys.h"
-#include "console/keymap.h"
+#include "console/keycodes.h"
 #include "console/web_keymap.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // What the frame loop acts on for a code: its low byte, translated.
 int actedOn(int code)
 {
-    uint8_t key = static_cast<uint8_t>(code & 0xFF);
+    uint8_t key = keyByte(code);
     translateKey(key);
     return key;
 }

@@ -37,7 +37,8 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 add_executable(quendrax_web_keymap_tests ${CMAKE_SOURCE_DIR}/tests/web_keymap_test.cpp
   ${CMAKE_SOURCE_DIR}/src/console/web_keymap.cpp)
-target_link_libraries(quendrax_web_keymap_tests PRIVATE quendrax_rules quendrax_headless GTest::gtest_main)
+target_link_libraries(quendrax_web_keymap_tests PRIVATE quendrax_core quendrax_headless_console quendrax_headless_clock
+  GTest::gtest_main)
 gtest_discover_tests(quendrax_web_keymap_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS fast-unit)
 
 set(QUENDRAX_WEB_TESTS web_agreement web_page)

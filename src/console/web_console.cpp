@@ -7,15 +7,15 @@
 #include "console/console.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
-#include "console/keymap.h"
+#include "console/keycodes.h"
 #include "console/web_keymap.h"
 #include "console/web_page.h"
 #include "platform/alert.h"
 
 namespace {
 
-constexpr int Columns = FieldWidth;
-constexpr int Rows = FieldHeight;
+constexpr int Columns = ScreenColumns;
+constexpr int Rows = ScreenRows;
 // Keys pressed and not yet read; a terminal holds a few kilobytes, play reads one a frame.
 constexpr int QueueSize = 256;
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "console/keymap.h"
+#include "console/keycodes.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ const NamedKey physicalKeys[] = {
 const NamedKey characterKeys[] = {
     {"Enter", '\n'},
     {"Tab", '\t'},
-    {"Escape", EscapeByte},
+    {"Escape", EscKey},
 };
 
 // Named keys that type nothing and that a terminal never reports on their own.
