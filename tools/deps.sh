@@ -13,8 +13,9 @@ set -eu
 # The one list of packages, by what needs them.
 BUILD_PACKAGES="cmake make g++ libncurses-dev"
 # Unit tests and benchmarks (built with the tests), the tmux tests (tmux, python3; locales for
-# localedef's sources), the manual page (man-db brings groff), and the Debian package (dpkg-dev for
-# dpkg-shlibdeps, file for CPack's look at the binary, lintian for the package check), and clang-format for the layout check.
+# localedef's sources), the manual page (man-db brings groff), the Debian package (dpkg-dev for
+# dpkg-shlibdeps, file for CPack's look at the binary, lintian for the package check), and the
+# layout check (clang-format).
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev python3 tmux locales man-db file dpkg-dev lintian clang-format"
 # The web page: Emscripten (it brings Node.js), and the browser test's headless Chromium, its driver
 # and the Python library that drives it.
