@@ -237,5 +237,10 @@ int main(int argc, char** argv)
     const char* outcome = playGame(o, frames);
     printState(frames, outcome);
     if (o.screen) printScreen();
+    // A run whose output did not all arrive (a full disk, a closed pipe) is a failed run, not a quiet one.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "quendrax-sim: could not write standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
     return 0;
 }

@@ -61,4 +61,5 @@ find_program(QUENDRAX_CHROMEDRIVER chromedriver PATHS /usr/lib/chromium)
 # The page is played in real time: it runs alone, away from the load of the parallel tests.
 add_test(NAME web_page COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/test_page.py)
 set_tests_properties(web_page PROPERTIES TIMEOUT 240 LABELS web RUN_SERIAL TRUE
+  SKIP_REGULAR_EXPRESSION "browser test skipped"
   ENVIRONMENT "QUENDRAX_PAGE=${QUENDRAX_WEB_DIR}/page;QUENDRAX_SIM=$<TARGET_FILE:quendrax-sim>;QUENDRAX_CHROMIUM=${QUENDRAX_CHROMIUM};QUENDRAX_CHROMEDRIVER=${QUENDRAX_CHROMEDRIVER}")

@@ -36,6 +36,13 @@ def main():
             failed += 1
             diff = difflib.unified_diff(want.splitlines(), out.splitlines(), "expected", "got", lineterm="", n=1)
             print("%s differs:\n%s" % (name, "\n".join(list(diff)[:30])))
+    if not regen and os.path.exists("/dev/full"):
+        # Output that cannot be written makes a failed run, said on standard error.
+        with open("/dev/full", "w") as full:
+            p = subprocess.run([sim, "--seed", "1", "--frames", "50", "--trace"], stdout=full, stderr=subprocess.PIPE)
+        if p.returncode != 1 or b"could not write standard output" not in p.stderr:
+            failed += 1
+            print("a run writing to a full disk: status %d, %r" % (p.returncode, p.stderr))
     if failed:
         sys.exit("%d golden run(s) differ" % failed)
     print("golden runs agree" if not regen else "golden runs written")

@@ -3,9 +3,11 @@ chromium-driver with a fresh profile, keys sent as the keyboard sends them, and 
 
 Chromium and its driver are found through QUENDRAX_CHROMIUM and QUENDRAX_CHROMEDRIVER, else on PATH."""
 import functools
+import getpass
 import http.server
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import threading
@@ -49,6 +51,24 @@ def find(setting, *names):
         if found:
             return found
     sys.exit("%s not found: install it or set %s" % (" or ".join(names), setting))
+
+
+def sandbox_refused():
+    """Why Chromium's sandbox cannot start for this user, or None. Debian's Chromium sandboxes its
+    processes in user namespaces; a system that refuses them to a user who is not root (inside a
+    chroot, for one) leaves Chromium no way to start but without its sandbox, which the tests never
+    choose for a user."""
+    if os.geteuid() == 0 or not shutil.which("unshare"):
+        return None
+    try:
+        refused = subprocess.run(["unshare", "--user", "true"], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL).returncode != 0
+    except OSError:
+        return None
+    if refused:
+        return ("this system refuses user namespaces to %s (inside a chroot, say), which Chromium's "
+                "sandbox needs; run the browser test as root or outside the chroot" % getpass.getuser())
+    return None
 
 
 class Browser:

@@ -12,7 +12,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, PageServer  # noqa: E402
+from browser import Browser, PageServer, sandbox_refused  # noqa: E402
 
 PAGE = os.environ.get("QUENDRAX_PAGE", "build/web/page")
 SIM = os.environ.get("QUENDRAX_SIM", "build/quendrax-sim")
@@ -221,4 +221,8 @@ class PageTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    why = sandbox_refused()
+    if why:
+        print("browser test skipped: " + why)
+        sys.exit(0)
     unittest.main(verbosity=2)
