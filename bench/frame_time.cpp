@@ -1,5 +1,6 @@
 // One frame's time on the busy level-5 field and on a quiet level 1, as a plain loop over the headless
-// console: built natively and by Emscripten for Node.js, so the two machines' figures stand side by side.
+// console: built natively, and by Emscripten for Node.js and as a page for Chromium, so the figures stand
+// side by side.
 #include <chrono>
 #include <cstdio>
 

@@ -5,10 +5,12 @@
 
 BUILD is a native build directory with the web build in BUILD/web (./test.sh makes both). Prints the
 page's download size, the time from the start of the load to the first screen, the frames per second
-during play, and the frame-time program's figures natively and under Node.js. A benchmark, not a test:
-it fails only when it cannot measure."""
+during play, and the frame-time program's figures natively, under Node.js and as a page in headless
+Chromium, medians of several runs side by side. A benchmark, not a test: it fails only when it cannot
+measure."""
 import argparse
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -16,10 +18,11 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
-from browser import Browser, PageServer  # noqa: E402
+from browser import Browser, IsolatedPageServer, PageServer  # noqa: E402
 
 PLAY_SECONDS = 5.0
 LOADS = 7
+FRAME_TIME_RUNS = 5
 
 
 def quiet_seed(sim):
@@ -77,15 +80,63 @@ def play(url, seed, screenshot):
         b.close()
 
 
-def frame_times(build):
+def frame_time_figures(text):
+    """{'busy level 5': microseconds, ...} from the frame-time program's lines."""
+    figures = {m.group(1): float(m.group(2)) for m in re.finditer(r"^frame (.+): ([0-9.]+) us$", text, re.M)}
+    if not figures:
+        sys.exit("no frame times in: %r" % text)
+    return figures
+
+
+def chromium_frame_times(folder, runs):
+    """The frame-time page's lines, one load for each run. Served isolated from other origins, so the
+    page's clock steps by 5 µs, not 100 µs. Its main runs on the page's own thread, and the driver's
+    scripts wait behind it: the wait covers a slow machine."""
+    server = IsolatedPageServer(folder)
+    b = Browser()
+    texts = []
+    try:
+        for _ in range(runs):
+            b.driver.get(server.url)
+            state = b.wait("the frame times", lambda: b.js(
+                "var f = window.frameTime; return f && (f.done || f.failed) && f"), timeout=120)
+            if state["failed"] or not b.js("return window.crossOriginIsolated"):
+                sys.exit("the frame-time page failed: %s" % (state["failed"] or "not isolated"))
+            texts.append("\n".join(state["lines"]))
+    finally:
+        b.close()
+        server.close()
+    return texts
+
+
+def frame_times(build, runs):
+    """{machine: {frame: median microseconds over the runs}}, machines in the order printed."""
     native = os.path.join(build, "bench", "quendrax_frame_time")
-    web = os.path.join(build, "web", "quendrax-frame-time.js")
-    out = {}
+    web = os.path.join(build, "web")
+    texts = {}
+
+    def run(command):
+        return [subprocess.run(command, stdout=subprocess.PIPE, check=True, universal_newlines=True).stdout
+                for _ in range(runs)]
+
     if os.path.exists(native):
-        out["native"] = subprocess.run([native], stdout=subprocess.PIPE, check=True, universal_newlines=True).stdout
-    out["wasm (Node.js)"] = subprocess.run(["node", web], stdout=subprocess.PIPE, check=True,
-                                           universal_newlines=True).stdout
+        texts["native"] = run([native])
+    texts["wasm Node.js"] = run(["node", os.path.join(web, "quendrax-frame-time.js")])
+    texts["wasm Chromium"] = chromium_frame_times(os.path.join(web, "frame-time"), runs)
+    out = {}
+    for machine, outputs in texts.items():
+        figures = [frame_time_figures(text) for text in outputs]
+        out[machine] = {frame: statistics.median(f[frame] for f in figures) for frame in figures[0]}
     return out
+
+
+def print_frame_times(times):
+    machines = list(times)
+    frames = list(next(iter(times.values())))
+    print("one frame, median of %d runs (best round of each run), us:" % FRAME_TIME_RUNS)
+    print("  %-16s" % "" + "".join("%15s" % m for m in machines))
+    for frame in frames:
+        print("  %-16s" % frame + "".join("%15.2f" % times[m][frame] for m in machines))
 
 
 def main():
@@ -105,9 +156,7 @@ def main():
         print("frames per second during play: %.1f" % fps)
     finally:
         server.close()
-    for name, text in frame_times(args.build).items():
-        for line in text.splitlines():
-            print("%s %s" % (name, line))
+    print_frame_times(frame_times(args.build, FRAME_TIME_RUNS))
 
 
 if __name__ == "__main__":

@@ -141,3 +141,23 @@ class Browser:
                 counts[k] = (counts[k] || 0) + 1;
             }
             return counts;""", x, y)
+
+
+class IsolatedHandler(QuietHandler):
+    """Sends the headers that isolate a page from other origins, which gives its performance.now()
+    5 µs steps in place of 100 µs ones: fine enough to time a run of a few frames."""
+
+    def end_headers(self):
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+        super().end_headers()
+
+
+class IsolatedPageServer(PageServer):
+    """A PageServer whose pages are isolated from other origins (window.crossOriginIsolated)."""
+
+    def __init__(self, folder):
+        handler = functools.partial(IsolatedHandler, directory=folder)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
