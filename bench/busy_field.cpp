@@ -6,8 +6,7 @@
 
 #include "battlefield/airborne.h"
 #include "battlefield/explosions.h"
-#include "battlefield/generate.h"
-#include "battlefield/levels.h"
+#include "battlefield/progress.h"
 
 namespace {
 
@@ -15,15 +14,13 @@ namespace {
 constexpr uint32_t CrowdedLevelFiveSeed = 23021;
 constexpr int32_t CarriedScore = 20000;
 
-void startLevel(int level, uint32_t seed)
+// A fresh battlefield at the start of `level`, as the game starts it, before any frame.
+void startFreshLevel(int32_t level, uint32_t seed)
 {
     resetBattlefield();
-    bf.rngState = seed;
-    bf.level = level;
-    applyLevelSettings(level, CarriedScore);
-    generateLevel();
-    bf.score = wrapAdd(CarriedScore, bf.settings.bonus);
-    bf.tick = 0;
+    seedRandom(seed);
+    beginGame(level, CarriedScore);
+    startLevel();
 }
 
 bool soldierNear(int32_t x, int32_t y, int32_t reach)
@@ -54,44 +51,50 @@ void spawnAnywhere(int32_t kind, int32_t heading)
     spawnFragment(x, y, kind, heading);
 }
 
+// One member from the battlefield into a snapshot or back; a list's records are created anew.
+void copyMember(const FieldGrid& from, FieldGrid& to) { std::memcpy(to, from, sizeof to); }
+
+template <typename T>
+void copyMember(const RecordList<T>& from, std::vector<T>& to)
+{
+    to.clear();
+    for (size_t i = 0; i < from.length(); ++i) to.push_back(from[i]);
+}
+
+template <typename T>
+void copyMember(const std::vector<T>& from, RecordList<T>& to)
+{
+    to.clear();
+    for (const T& r : from) to.append(r);
+}
+
+template <typename T>
+void copyMember(const T& from, T& to)
+{
+    to = from;
+}
+
 }  // namespace
 
 FieldSnapshot takeSnapshot()
 {
     FieldSnapshot s;
-    std::memcpy(s.field, bf.field, sizeof s.field);
-    for (size_t i = 0; i < bf.soldiers.length(); ++i) s.soldiers.push_back(bf.soldiers[i]);
-    for (size_t i = 0; i < bf.fragments.length(); ++i) s.fragments.push_back(bf.fragments[i]);
-    for (size_t i = 0; i < bf.airborne.length(); ++i) s.airborne.push_back(bf.airborne[i]);
-    s.settings = bf.settings;
-    s.score = bf.score;
-    s.level = bf.level;
-    s.tick = bf.tick;
-    s.deathCountdown = bf.deathCountdown;
-    s.rngState = bf.rngState;
+#define TAKE_MEMBER(type, name) copyMember(bf.name, s.name);
+    BATTLEFIELD_MEMBERS(TAKE_MEMBER)
+#undef TAKE_MEMBER
     return s;
 }
 
 void restoreSnapshot(const FieldSnapshot& s)
 {
-    std::memcpy(bf.field, s.field, sizeof bf.field);
-    bf.soldiers.clear();
-    bf.fragments.clear();
-    bf.airborne.clear();
-    for (const Soldier& r : s.soldiers) bf.soldiers.append(r);
-    for (const Fragment& r : s.fragments) bf.fragments.append(r);
-    for (const Airborne& r : s.airborne) bf.airborne.append(r);
-    bf.settings = s.settings;
-    bf.score = s.score;
-    bf.level = s.level;
-    bf.tick = s.tick;
-    bf.deathCountdown = s.deathCountdown;
-    bf.rngState = s.rngState;
+#define RESTORE_MEMBER(type, name) copyMember(s.name, bf.name);
+    BATTLEFIELD_MEMBERS(RESTORE_MEMBER)
+#undef RESTORE_MEMBER
 }
 
 FieldSnapshot busyLevelFive()
 {
-    startLevel(5, CrowdedLevelFiveSeed);
+    startFreshLevel(5, CrowdedLevelFiveSeed);
     // Eight blasts spread over the field: fire on their blocks and their shrapnel flying.
     const int32_t blasts[8][2] = {{8, 3}, {18, 15}, {28, 6}, {38, 19}, {46, 2}, {55, 12}, {64, 20}, {72, 8}};
     for (const auto& b : blasts) blowUpMineFrom(b[0], b[1]);
@@ -112,6 +115,6 @@ FieldSnapshot busyLevelFive()
 
 FieldSnapshot quietLevelOne()
 {
-    startLevel(1, 1);
+    startFreshLevel(1, 1);
     return takeSnapshot();
 }

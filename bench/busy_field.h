@@ -7,18 +7,21 @@
 
 #include "battlefield/battlefield.h"
 
-// A copy of everything in `bf`, with the records held by value.
+// How a snapshot holds a member of `bf`: as it is, but a list as its records by value.
+template <typename T>
+struct Held {
+    using Type = T;
+};
+template <typename T>
+struct Held<RecordList<T>> {
+    using Type = std::vector<T>;
+};
+
+// A copy of everything in `bf`, member by member.
 struct FieldSnapshot {
-    FieldCell field[FieldCells];
-    std::vector<Soldier> soldiers;
-    std::vector<Fragment> fragments;
-    std::vector<Airborne> airborne;
-    LevelSettings settings;
-    int32_t score;
-    int32_t level;
-    int16_t tick;
-    int32_t deathCountdown;
-    uint32_t rngState;
+#define SNAPSHOT_MEMBER(type, name) Held<type>::Type name;
+    BATTLEFIELD_MEMBERS(SNAPSHOT_MEMBER)
+#undef SNAPSHOT_MEMBER
 };
 
 FieldSnapshot takeSnapshot();

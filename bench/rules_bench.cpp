@@ -12,6 +12,7 @@
 #include "battlefield/levels.h"
 #include "busy_field.h"
 #include "console/headless.h"
+#include "platform/headless_clock.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void reportRecords(benchmark::State& state)
 void playFrames(benchmark::State& state, const FieldSnapshot& start)
 {
     resetHeadless();
+    resetHeadlessClock();
     restoreSnapshot(start);
     reportRecords(state);
     beginLevelPlay();

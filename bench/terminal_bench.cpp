@@ -1,9 +1,11 @@
 // The frame budget on a real terminal: the curses console drawing into a pseudo-terminal, with
 // the bytes it sends per frame, and whole frames of play shown there.
 //
-// Standard input and output are the slave end of a pseudo-terminal of 80 x 25 for the whole run,
+// Standard input and output are the slave end of a pseudo-terminal the screen's size for the whole run,
 // so openConsole() sets curses up exactly as in the game; a reader thread drains the master end
 // and counts what arrives. The report is kept in memory and printed once the console is closed.
+// The frame loop paces itself on the millisecond clock; the benchmark links its own, which steps
+// 10 ms per reading (stepping_clock.cpp), so no frame ever waits.
 #include <benchmark/benchmark.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -26,16 +28,6 @@
 #include "busy_field.h"
 #include "console/console.h"
 #include "console/framebuffer.h"
-
-// The frame loop paces itself on the millisecond clock. Here the clock the rules see is wrapped
-// at link time (-Wl,--wrap) with one that steps 10 ms per reading, so no frame ever waits.
-extern "C" uint32_t __wrap__Z9tickCountv()
-{
-    static uint32_t now = 0;
-    now += 10;
-    return now;
-}
-extern "C" void __wrap__Z8napUntilj(uint32_t) {}
 
 namespace {
 
@@ -270,8 +262,8 @@ int main(int argc, char** argv)
 
     int slaveFd = -1;
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = ScreenRows;
+    size.ws_col = ScreenColumns;
     if (openpty(&masterFd, &slaveFd, nullptr, nullptr, &size) != 0) {
         std::perror("openpty");
         return 1;

@@ -39,47 +39,64 @@ TEST_F(Sky, LaunchValuesComeFromTheirDrawsInOrder)
     EXPECT_EQ(b.limit, 4);
 }
 
-TEST_F(Sky, ShellWhoseFirstUpdateIsNoWorldTickBurstsAtItsLaunchPoint)
+struct BurstCase {
+    const char* name;
+    int x, y, column79Fires;
+};
+
+struct ShellBurstingAtLaunch : FieldTest, ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(ShellBurstingAtLaunch, BurnsOnlyColumn79AndOnlyFromColumn80)
 {
-    struct Case {
-        int x, y, column79Fires;
-    } cases[] = {{80, 10, 3}, {80, 24, 2}, {81, 10, 0}, {85, 5, 0}};
-    for (const Case& c : cases) {
-        SetUp();
-        spawnAirborne(Shell, c.x, c.y, 7);
-        bf.tick = 6;
-        airbornePass();
-        EXPECT_EQ(bf.airborne.length(), 0u);
-        EXPECT_EQ(burningIn(79), c.column79Fires) << c.x << "," << c.y;
-        int total = 0;
-        for (const FieldCell& cell : bf.field) total += cell.fire > 0;
-        EXPECT_EQ(total, c.column79Fires);
-    }
+    const BurstCase& c = GetParam();
+    spawnAirborne(Shell, c.x, c.y, 7);
+    bf.tick = 6;  // the shell's first update is no world tick
+    airbornePass();
+    EXPECT_EQ(bf.airborne.length(), 0u);
+    EXPECT_EQ(burningIn(79), c.column79Fires);
+    int total = 0;
+    for (const FieldCell& cell : bf.field) total += cell.fire > 0;
+    EXPECT_EQ(total, c.column79Fires);
 }
 
-TEST_F(Sky, ShellArcs)
+const BurstCase burstCases[] = {
+    {"Column80", 80, 10, 3},
+    {"Column80Row24", 80, 24, 2},
+    {"Column81", 81, 10, 0},
+    {"Column85", 85, 5, 0},
+};
+INSTANTIATE_TEST_SUITE_P(LaunchPoints, ShellBurstingAtLaunch, ::testing::ValuesIn(burstCases), RowName());
+
+struct ArcCase {
+    const char* name;
+    int x, y, limit, topX, topY, landX;
+};
+
+struct ShellArc : FieldTest, ::testing::WithParamInterface<ArcCase> {};
+
+TEST_P(ShellArc, ClimbsThenComesDownAsManyMovesOnItsLaunchRow)
 {
-    struct Case {
-        int x, y, limit, topX, topY, landX;
-    } cases[] = {{85, 5, 34, 51, -29, 17}, {80, 24, 5, 75, 19, 70}};
-    for (const Case& c : cases) {
-        SetUp();
-        spawnAirborne(Shell, c.x, c.y, c.limit);
-        int moves = 0;
-        bool sawTop = false;
-        for (int frame = 0; bf.airborne.length() > 0 && frame < 2000; ++frame) {
-            bf.tick = static_cast<int16_t>(frame % 15);
-            if (bf.tick == 0) ++moves;
-            airbornePass();
-            if (bf.airborne.length() && bf.airborne[0].x == c.topX && bf.airborne[0].y == c.topY)
-                sawTop = true;
-        }
-        EXPECT_TRUE(sawTop);
-        EXPECT_EQ(moves, 2 * c.limit);
-        EXPECT_GT(cellAt(c.landX, c.y).fire, 0);
-        EXPECT_EQ(burningIn(c.landX), c.y == 24 ? 2 : 3) << "no row below the field";
+    const ArcCase& c = GetParam();
+    spawnAirborne(Shell, c.x, c.y, c.limit);
+    int moves = 0;
+    bool sawTop = false;
+    for (int frame = 0; bf.airborne.length() > 0 && frame < 2000; ++frame) {
+        bf.tick = static_cast<int16_t>(frame % 15);
+        if (bf.tick == 0) ++moves;
+        airbornePass();
+        if (bf.airborne.length() && bf.airborne[0].x == c.topX && bf.airborne[0].y == c.topY) sawTop = true;
     }
+    EXPECT_TRUE(sawTop);
+    EXPECT_EQ(moves, 2 * c.limit);
+    EXPECT_GT(cellAt(c.landX, c.y).fire, 0);
+    EXPECT_EQ(burningIn(c.landX), c.y == 24 ? 2 : 3) << "no row below the field";
 }
+
+const ArcCase arcCases[] = {
+    {"HighestFromColumn85", 85, 5, 34, 51, -29, 17},
+    {"LowestFromColumn80", 80, 24, 5, 75, 19, 70},
+};
+INSTANTIATE_TEST_SUITE_P(Flights, ShellArc, ::testing::ValuesIn(arcCases), RowName());
 
 TEST_F(Sky, LandingOnAMineClearsItWithoutASecondExplosion)
 {

@@ -1,4 +1,5 @@
-// The looks and the drawing order, read back from the frame buffer; the colour-pair numbering.
+// The looks and the drawing order, read back from the frame buffer; the cell index; the colour-pair
+// numbering.
 #include "battlefield/draw.h"
 
 #include <initializer_list>
@@ -137,6 +138,23 @@ TEST(FrameBuffer, PutCellIgnoresOffFieldAndTheLaterCallWins)
     putCell(3, 3, 4, 7, 0, 1);
     EXPECT_EQ(frameCell(3, 3).glyph, 4);
     EXPECT_EQ(frameBuffer.cells[3 * 25 + 3].bold, 1);
+}
+
+// Debug and sanitizer builds stop on a cell index off the screen, which would otherwise land unseen in
+// the record that holds the grid (for the field, inside the battlefield itself).
+TEST(CellIndex, OffTheScreenStopsACheckedBuild)
+{
+    if (!CellIndexChecked) GTEST_SKIP() << "cell indices are checked in debug and sanitizer builds only";
+    EXPECT_EQ(cellIndex(0, 0), 0);
+    EXPECT_EQ(cellIndex(79, 24), ScreenCells - 1);
+    const struct {
+        int x, y;
+    } offScreen[] = {{-1, 0}, {80, 0}, {0, -1}, {0, 25}, {80, 24}};
+    for (const auto& c : offScreen) {
+        EXPECT_DEATH((void)cellIndex(c.x, c.y), "off the 80 x 25 screen") << c.x << "," << c.y;
+        EXPECT_DEATH((void)cellAt(c.x, c.y), "off the 80 x 25 screen") << c.x << "," << c.y;
+        EXPECT_DEATH((void)frameCell(c.x, c.y), "off the 80 x 25 screen") << c.x << "," << c.y;
+    }
 }
 
 TEST(ColourPairs, TableOfPairs)

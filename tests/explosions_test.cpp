@@ -14,45 +14,51 @@ int burningCells()
     return n;
 }
 
-TEST_F(Explosions, FireBlockIsClippedToTheFieldAndDrawsOnlyForItsCells)
+struct BlockCase {
+    const char* name;
+    int x, y;
+    int cells;  // burning cells expected
+    bool onlyColumn79;
+    bool onlyRow24;
+};
+
+struct FireBlock : FieldTest, ::testing::WithParamInterface<BlockCase> {};
+
+TEST_P(FireBlock, IsClippedToTheFieldAndDrawsOnlyForItsCells)
 {
-    struct Case {
-        int x, y;
-        int cells;  // burning cells expected
-        bool onlyColumn79;
-        bool onlyRow24;
-    } cases[] = {
-        {0, 0, 4, false, false},   {40, 12, 9, false, false}, {79, 24, 4, false, false},
-        {80, 10, 3, true, false},  {80, 24, 2, true, false},  {40, 25, 3, false, true},
-        {81, 10, 0, false, false}, {-2, 5, 0, false, false},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        const uint32_t before = bf.rngState = 12345;
-        const uint32_t n = randomBelow(5);
-        bf.rngState = before;
-        explodeAt(c.x, c.y);
-        EXPECT_EQ(burningCells(), c.cells) << c.x << "," << c.y;
-        // Shrapnel burst: n, n + 1 heading draws, a range draw per fragment; then one per burning cell.
-        const int expected = 1 + static_cast<int>(n + 1) + static_cast<int>(bf.fragments.length()) + c.cells;
-        EXPECT_EQ(drawsBetween(before, bf.rngState), expected) << c.x << "," << c.y;
-        for (int x = 0; x < FieldWidth; ++x)
-            for (int y = 0; y < FieldHeight; ++y) {
-                if (!cellAt(x, y).fire) continue;
-                if (c.onlyColumn79) {
-                    EXPECT_EQ(x, 79);
-                }
-                if (c.onlyRow24) {
-                    EXPECT_EQ(y, 24);
-                }
+    const BlockCase& c = GetParam();
+    const uint32_t before = bf.rngState = 12345;
+    const uint32_t n = randomBelow(5);
+    bf.rngState = before;
+    explodeAt(c.x, c.y);
+    EXPECT_EQ(burningCells(), c.cells);
+    // Shrapnel burst: n, n + 1 heading draws, a range draw per fragment; then one per burning cell.
+    const int expected = 1 + static_cast<int>(n + 1) + static_cast<int>(bf.fragments.length()) + c.cells;
+    EXPECT_EQ(drawsBetween(before, bf.rngState), expected);
+    for (int x = 0; x < FieldWidth; ++x)
+        for (int y = 0; y < FieldHeight; ++y) {
+            if (!cellAt(x, y).fire) continue;
+            if (c.onlyColumn79) {
+                EXPECT_EQ(x, 79);
             }
-        for (size_t i = 0; i < bf.fragments.length(); ++i) {
-            EXPECT_EQ(bf.fragments[i].x, c.x);
-            EXPECT_EQ(bf.fragments[i].y, c.y);
-            EXPECT_EQ(bf.fragments[i].kind, Shrapnel);
+            if (c.onlyRow24) {
+                EXPECT_EQ(y, 24);
+            }
         }
+    for (size_t i = 0; i < bf.fragments.length(); ++i) {
+        EXPECT_EQ(bf.fragments[i].x, c.x);
+        EXPECT_EQ(bf.fragments[i].y, c.y);
+        EXPECT_EQ(bf.fragments[i].kind, Shrapnel);
     }
 }
+
+const BlockCase blockCases[] = {
+    {"TopLeftCorner", 0, 0, 4, false, false},        {"Middle", 40, 12, 9, false, false},
+    {"BottomRightCorner", 79, 24, 4, false, false},  {"JustRightOfTheField", 80, 10, 3, true, false},
+    {"RightOfTheLastRow", 80, 24, 2, true, false},   {"JustBelowTheField", 40, 25, 3, false, true},
+    {"TwoRightOfTheField", 81, 10, 0, false, false}, {"TwoLeftOfTheField", -2, 5, 0, false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Centres, FireBlock, ::testing::ValuesIn(blockCases), RowName());
 
 TEST_F(Explosions, ClearsOnlyTheCentreMineAndReplacesFire)
 {

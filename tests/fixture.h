@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "battlefield/battlefield.h"
 #include "console/headless.h"
+#include "platform/headless_clock.h"
 
 // An empty level-1 field with no soldiers, tick 3 (not a world tick) unless a test says otherwise.
 struct FieldTest : ::testing::Test {
@@ -15,6 +17,7 @@ struct FieldTest : ::testing::Test {
     {
         resetBattlefield();
         resetHeadless();
+        resetHeadlessClock();
         bf.level = 1;
         bf.settings.scoreFloor = 100;
         bf.settings.shellChance = -1;
@@ -27,6 +30,15 @@ struct FieldTest : ::testing::Test {
     {
         bf.soldiers.append(
             Soldier{static_cast<int8_t>(kind), static_cast<uint16_t>(x), static_cast<uint16_t>(y)});
+    }
+};
+
+// Names each instance of a parameterised test by the `name` of its row.
+struct RowName {
+    template <typename Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& info) const
+    {
+        return info.param.name;
     }
 };
 

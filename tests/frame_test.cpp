@@ -3,6 +3,7 @@
 
 #include "battlefield/generate.h"
 #include "battlefield/levels.h"
+#include "console/keycodes.h"
 #include "fixture.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST_F(Frames, EscBeforeGoalAndListsClearedButNotTheSky)
     addSoldier(Player, 79, 4);
     bf.fragments.append(Fragment{Bullet, 3, 3, Up, -1});
     bf.airborne.append(Airborne{Bomber, 0, 40, 10, 4, 0});
-    headless.keys = {27};
+    headless.keys = {EscKey};
     EXPECT_EQ(runFrame(), FrameLost);
     EXPECT_EQ(bf.soldiers.length(), 0u);
     EXPECT_EQ(bf.fragments.length(), 0u);
@@ -31,7 +32,7 @@ TEST_F(Frames, EscBeforeGoalAndListsClearedButNotTheSky)
 TEST_F(Frames, AnyCodeWithEscInItsLowByteQuits)
 {
     addSoldier(Player, 3, 4);
-    headless.keys = {0x11B};
+    headless.keys = {0x100 | EscKey};
     EXPECT_EQ(runFrame(), FrameLost);
 }
 
@@ -39,12 +40,12 @@ TEST_F(Frames, WinningFrameDoesNotDrainOrWait)
 {
     addSoldier(Player, 78, 4);
     addSoldier(Wanderer, 79, 10);
-    headless.keys = {0x105};  // right arrow
-    const uint32_t clockBefore = headless.clock;
+    headless.keys = {KeyRightArrow};
+    const uint32_t clockBefore = headlessClock.next;
     EXPECT_EQ(runFrame(), FrameWon);
     EXPECT_EQ(bf.score, 1000);
     EXPECT_EQ(bf.soldiers.length(), 0u);
-    EXPECT_EQ(headless.clock - clockBefore, headless.clockStep) << "only t0 was read";
+    EXPECT_EQ(headlessClock.next - clockBefore, headlessClock.step) << "only t0 was read";
 }
 
 TEST_F(Frames, OthersOnTheGoalLineWinNothing)
@@ -93,29 +94,38 @@ TEST_F(Frames, TurnsComeOnTheFirstFrameAndEveryFifteenth)
     }
 }
 
-TEST_F(Frames, CountdownLength)
+struct CountdownCase {
+    const char* name;
+    int deathTick, framesAfter;
+};
+
+struct Countdown : Frames, ::testing::WithParamInterface<CountdownCase> {};
+
+TEST_P(Countdown, LosesTheLevelTenWorldTicksOn)
 {
-    struct Case {
-        int deathTick, framesAfter;
-    } cases[] = {{14, 135}, {0, 149}, {7, 142}};
-    for (const Case& c : cases) {
-        SetUp();
-        bf.tick = static_cast<int16_t>(c.deathTick);
-        // The death frame: the player dies in its passes.
-        addSoldier(Player, 10, 4);
-        cellAt(10, 4).fire = 1;
-        ASSERT_EQ(runFrame(), FrameGoOn);
-        ASSERT_EQ(bf.deathCountdown, c.deathTick == 14 ? 2 : 1);
-        int frames = 0;
-        FrameResult r = FrameGoOn;
-        while (r == FrameGoOn && frames < 1000) {
-            r = runFrame();
-            ++frames;
-        }
-        EXPECT_EQ(r, FrameLost);
-        EXPECT_EQ(frames, c.framesAfter) << "death on tick " << c.deathTick;
+    const CountdownCase& c = GetParam();
+    bf.tick = static_cast<int16_t>(c.deathTick);
+    // The death frame: the player dies in its passes.
+    addSoldier(Player, 10, 4);
+    cellAt(10, 4).fire = 1;
+    ASSERT_EQ(runFrame(), FrameGoOn);
+    ASSERT_EQ(bf.deathCountdown, c.deathTick == 14 ? 2 : 1);
+    int frames = 0;
+    FrameResult r = FrameGoOn;
+    while (r == FrameGoOn && frames < 1000) {
+        r = runFrame();
+        ++frames;
     }
+    EXPECT_EQ(r, FrameLost);
+    EXPECT_EQ(frames, c.framesAfter);
 }
+
+const CountdownCase countdownCases[] = {
+    {"DeathOnTick14", 14, 135},
+    {"DeathOnTick0", 0, 149},
+    {"DeathOnTick7", 7, 142},
+};
+INSTANTIATE_TEST_SUITE_P(DeathTicks, Countdown, ::testing::ValuesIn(countdownCases), RowName());
 
 TEST_F(Frames, KeysAndGoalActOnlyOnTheLivingPlayer)
 {
@@ -160,13 +170,13 @@ TEST(Pacing, EndsOnTheRulesConditions)
         {1000, 5, 1, 1},                   // a reading below 10 wraps now - 10: over at once
     };
     for (const Case& c : cases) {
-        resetHeadless();
-        headless.clock = c.start;
-        headless.clockStep = c.step;
+        resetHeadlessClock();
+        headlessClock.next = c.start;
+        headlessClock.step = c.step;
         paceFrame(c.t0);
-        const uint32_t reads = (headless.clock - c.start) / c.step;
+        const uint32_t reads = (headlessClock.next - c.start) / c.step;
         EXPECT_LE(static_cast<int>(reads), c.readsAtMost) << c.t0;
-        const uint32_t last = headless.clock - c.step;
+        const uint32_t last = headlessClock.next - c.step;
         EXPECT_TRUE(last - 10 >= c.t0 || last < c.t0) << "ended early at " << last;
     }
 }

@@ -8,13 +8,13 @@
 #include "app/highscore.h"
 #include "app/sequence.h"
 #include "console/headless.h"
+#include "console/keycodes.h"
+#include "platform/headless_clock.h"
 #include "workdir.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-constexpr int EscKey = 27;
 
 using Sequence = WorkDirTest;
 
@@ -52,6 +52,7 @@ TEST_F(Sequence, EscOnTheFirstFrameEndsOnTheFloorAndStoresOnlyABetterScore)
         highScore = 0;
         resetBattlefield();
         resetHeadless();
+        resetHeadlessClock();
         headless.keys = {c.titleKey, EscKey, 'x'};
 
         runGame();
@@ -81,7 +82,7 @@ const size_t levelEnds[] = {79, 159, 238, 317, 396};
 // which stores the final score.
 TEST_F(Sequence, FiveLevelsWonEndOnTheWinnerScreenWithTheScoreStored)
 {
-    headless.clock = 21;  // the seed: the clock's first reading
+    headlessClock.next = 21;  // the seed: the clock's first reading
     headless.keys = {'x'};
     size_t frame = 0;
     for (size_t end : levelEnds) {
@@ -149,7 +150,8 @@ TEST_F(Sequence, LostOnALaterLevelEndsOnItsFloorAndStoresOnlyABetterScore)
         highScore = 0;
         resetBattlefield();
         resetHeadless();
-        headless.clock = 21;  // the seed the keys were planned for
+        resetHeadlessClock();
+        headlessClock.next = 21;  // the seed the keys were planned for
         headless.keys = {'x'};
         for (size_t frame = 0; frame < levelEnds[c.level - 2]; ++frame) {
             headless.keys.push_back(wholeGameKeys[frame]);

@@ -12,17 +12,18 @@
 #include "battlefield/keys.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
+#include "console/keycodes.h"
 #include "console/keymap.h"
 #include "console/message_text.h"
-#include "console/terminal_guard.h"
 #include "console/terminal_looks.h"
+#include "platform/terminal_guard.h"
 
 namespace {
 
 // What the soldier is handed for a code readKey returns: its low byte through the key table.
 int characterFor(int code)
 {
-    uint8_t key = code == NoKey ? 255 : static_cast<uint8_t>(code & 0xFF);
+    uint8_t key = code == NoKey ? NoKeyByte : keyByte(code);
     translateKey(key);
     return key;
 }
@@ -83,7 +84,7 @@ TEST(KeyNormalisation, AsciiPassesUnchangedAndOtherBytesAreKeysWithoutUse)
     // The first byte of a character outside ASCII (0xC3 of é, 0xC4 of ą) never meets the key table.
     for (int b = 0x80; b <= 0xFF; ++b) {
         EXPECT_EQ(normaliseKey(b), UnusedKey) << b;
-        EXPECT_EQ(characterFor(normaliseKey(b)), 255) << b;
+        EXPECT_EQ(characterFor(normaliseKey(b)), NoKeyByte) << b;
     }
     EXPECT_EQ(characterFor(normaliseKey(2)), '2');  // Ctrl-B steps like the down arrow
     EXPECT_EQ(characterFor(normaliseKey(5)), '6');  // Ctrl-E like the right arrow
@@ -113,7 +114,7 @@ TEST(KeyNormalisation, KeysWithoutUseEndAWaitAndStepNothing)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(normaliseKey(c.code), c.becomes) << std::hex << c.code;
-        EXPECT_EQ(characterFor(normaliseKey(c.code)), 255) << std::hex << c.code;
+        EXPECT_EQ(characterFor(normaliseKey(c.code)), NoKeyByte) << std::hex << c.code;
     }
 }
 
@@ -130,7 +131,7 @@ TEST(EscapeTail, ReadsAnAltCombinationOrAControlSequenceToItsEnd)
         {{'[', '1', '5', ';', '3', '~', 'x'}, 6},  // Alt-F5
         {{'O', '2', 'P', 'd'}, 3},                 // Shift-F1, older style
         {{'O', 'P', 'd'}, 2},                      // F1 where it is not declared
-        {{27, '[', 'A', 'd'}, 3},                  // Alt-Up as Esc and an arrow
+        {{EscKey, '[', 'A', 'd'}, 3},              // Alt-Up as Esc and an arrow
         {{'[', KEY_UP, 'd'}, 2},                   // curses found a key in what was left
         {{'[', '2', 0x01, 'd'}, 3},                // a control byte ends a broken sequence
         {{'[', '<', '0', ';', '1', '2', 'M'}, 7},  // a mouse report
@@ -236,7 +237,7 @@ TEST(EscapeTail, TerminalReportsAreNoKeyAndEverythingElseEndsAWait)
         {{'[', 'M'}, NoKey, MouseReportRest::ThreeBytes},  // the older mouse report: its three bytes follow
         {{'a'}, UnusedKey},                                // Alt-a
         {{0xC3}, UnusedKey},                               // Alt with a letter outside ASCII
-        {{27}, UnusedKey},                                 // Alt-Esc
+        {{EscKey}, UnusedKey},                             // Alt-Esc
         {{'[', '1', ';', '5', 'A'}, UnusedKey},            // Ctrl-Up
         {{'[', '9', '9', '~'}, UnusedKey},                 // a sequence nobody knows
         {{'O', 'P'}, UnusedKey},                           // F1 where it is not declared

@@ -14,9 +14,10 @@
 #include "app/highscore.h"
 #include "battlefield/battlefield.h"
 #include "console/headless.h"
+#include "platform/headless_clock.h"
 
 // Runs each test inside its own empty directory, with the high score, the battlefield and the
-// headless console back at their start-up state; the old working directory comes back after.
+// headless console and clock back at their start-up state; the old working directory comes back after.
 struct WorkDirTest : ::testing::Test {
     std::string oldDir, dir;
 
@@ -32,6 +33,7 @@ struct WorkDirTest : ::testing::Test {
         highScore = 0;
         resetBattlefield();
         resetHeadless();
+        resetHeadlessClock();
     }
     void TearDown() override
     {

@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, testing or measuring the game needs, when one is missing.
 #
 #   tools/deps.sh build   compiler, CMake, make and the curses headers: enough to build and play
-#   tools/deps.sh test    the above, and every tool the test suite uses, packaging included
+#   tools/deps.sh web     the above, and Emscripten, which builds the web page
+#   tools/deps.sh test    the above, and every tool the test suite uses, packaging and browser included
 #   tools/deps.sh bench   the above, and what the README's performance commands use
 #
 # Runs apt-get as root, or through sudo for a user; without either it says what to install and fails.
@@ -12,19 +13,25 @@ set -eu
 # The one list of packages, by what needs them.
 BUILD_PACKAGES="cmake make g++ libncurses-dev"
 # Unit tests and benchmarks (built with the tests), the tmux tests (tmux, python3; locales for
-# localedef's sources), the manual page (man-db brings groff), and the Debian package (dpkg-dev for
-# dpkg-shlibdeps, file for CPack's look at the binary, lintian for the package check).
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev python3 tmux locales man-db file dpkg-dev lintian"
+# localedef's sources), the manual page (man-db brings groff), the Debian package (dpkg-dev for
+# dpkg-shlibdeps, file for CPack's look at the binary, lintian for the package check), and the
+# layout check (clang-format).
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev python3 tmux locales man-db file dpkg-dev lintian clang-format"
+# The web page: Emscripten (it brings Node.js), and the browser test's headless Chromium, its driver
+# and the Python library that drives it.
+WEB_PACKAGES="emscripten"
+WEB_TEST_PACKAGES="chromium chromium-driver python3-selenium"
 # The play measurement traces the game's system calls and frame waits.
 BENCH_PACKAGES="strace linux-perf"
 
 me="tools/deps.sh"
 case "${1:-test}" in
     build) wanted="$BUILD_PACKAGES" ;;
-    test) wanted="$BUILD_PACKAGES $TEST_PACKAGES" ;;
-    bench) wanted="$BUILD_PACKAGES $TEST_PACKAGES $BENCH_PACKAGES" ;;
-    list) echo "$BUILD_PACKAGES $TEST_PACKAGES $BENCH_PACKAGES"; exit 0 ;;
-    *) echo "usage: $me [build|test|bench|list]" >&2; exit 2 ;;
+    web) wanted="$BUILD_PACKAGES $WEB_PACKAGES" ;;
+    test) wanted="$BUILD_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES" ;;
+    bench) wanted="$BUILD_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES $BENCH_PACKAGES" ;;
+    list) echo "$BUILD_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES $BENCH_PACKAGES"; exit 0 ;;
+    *) echo "usage: $me [build|web|test|bench|list]" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

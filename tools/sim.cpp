@@ -9,11 +9,11 @@
 #include "battlefield/battlefield.h"
 #include "battlefield/draw.h"
 #include "battlefield/frame.h"
-#include "battlefield/generate.h"
-#include "battlefield/levels.h"
+#include "battlefield/progress.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
 #include "console/headless.h"
+#include "console/keycodes.h"
 
 namespace {
 
@@ -132,6 +132,13 @@ const char* airborneName(int32_t kind)
     return kind >= 0 && kind < 3 ? names[kind] : "?";
 }
 
+// The dump writes each member of the battlefield its own way, in the order of the output (the settings
+// by their floor alone). A member added to the battlefield stops the build here until it is written too.
+#define COUNT_MEMBER(type, name) +1
+constexpr int MembersDumped = 10;
+static_assert(0 BATTLEFIELD_MEMBERS(COUNT_MEMBER) == MembersDumped, "printState writes every member of bf");
+#undef COUNT_MEMBER
+
 void printState(uint64_t frames, const char* outcome)
 {
     std::printf(
@@ -163,7 +170,7 @@ void printState(uint64_t frames, const char* outcome)
 void printScreen()
 {
     drawBattlefield();
-    char line[80 * 3 + 2];
+    char line[FieldWidth * 3 + 2];
     for (int y = 0; y < FieldHeight; ++y) {
         char* p = line;
         for (int x = 0; x < FieldWidth; ++x) p = appendUtf8(glyphPicture(frameCell(x, y).glyph), p);
@@ -183,6 +190,39 @@ void printScreen()
     }
 }
 
+// Plays frames of the current level until it is won or lost or `frames` reaches the limit, a trace
+// line after each when asked: the game's playLevel with a frame limit. FrameGoOn: the limit came first.
+FrameResult playLevelWithin(const Options& o, uint64_t& frames)
+{
+    beginLevelPlay();
+    FrameResult r = FrameGoOn;
+    while (r == FrameGoOn && frames < o.frames) {
+        r = runFrame();
+        ++frames;
+        if (o.trace)
+            std::printf("frame %" PRIu64 " level %d tick %d score %d countdown %d rng %u soldiers %zu "
+                        "fragments %zu airborne %zu\n",
+                        frames, bf.level, bf.tick, bf.score, bf.deathCountdown, bf.rngState,
+                        bf.soldiers.length(), bf.fragments.length(), bf.airborne.length());
+    }
+    return r;
+}
+
+// The game's level sequence without its screens, from the level and score asked for.
+const char* playGame(const Options& o, uint64_t& frames)
+{
+    seedRandom(o.seed);
+    beginGame(o.level, o.score);
+    for (;;) {
+        startLevel();
+        const FrameResult r = playLevelWithin(o, frames);
+        if (r == FrameGoOn) return "playing";
+        const LevelOutcome outcome = finishLevel(r);
+        if (outcome == GameLost) return "lost";
+        if (outcome == GameCompleted) return "completed";
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -191,42 +231,10 @@ int main(int argc, char** argv)
     resetBattlefield();
     resetHeadless();
     for (char c : o.keys)
-        headless.keys.push_back(c == '_' ? -1 : c == '~' ? 27 : static_cast<unsigned char>(c));
+        headless.keys.push_back(c == '_' ? NoKey : c == '~' ? EscKey : static_cast<unsigned char>(c));
 
-    bf.level = o.level;
-    bf.score = o.score;
-    bf.deathCountdown = 0;
-    bf.rngState = o.seed;
     uint64_t frames = 0;
-    const char* outcome = "playing";
-    for (;;) {
-        applyLevelSettings(bf.level, bf.score);
-        generateLevel();
-        bf.score = wrapAdd(bf.score, bf.settings.bonus);
-        beginLevelPlay();
-        FrameResult r = FrameGoOn;
-        while (r == FrameGoOn && frames < o.frames) {
-            r = runFrame();
-            ++frames;
-            if (o.trace)
-                std::printf("frame %" PRIu64 " level %d tick %d score %d countdown %d rng %u soldiers %zu "
-                                             "fragments %zu airborne %zu\n",
-                            frames, bf.level, bf.tick, bf.score, bf.deathCountdown, bf.rngState,
-                            bf.soldiers.length(), bf.fragments.length(), bf.airborne.length());
-        }
-        if (r == FrameGoOn) break;
-        if (r == FrameWon) {
-            ++bf.level;
-            if (bf.level > LastLevel) {
-                outcome = "completed";
-                break;
-            }
-            continue;
-        }
-        bf.score = bf.settings.scoreFloor;
-        outcome = "lost";
-        break;
-    }
+    const char* outcome = playGame(o, frames);
     printState(frames, outcome);
     if (o.screen) printScreen();
     return 0;

@@ -72,3 +72,10 @@ void saveHighScore()
     if (stored.fault != ScoreFileFault::None)
         showAlert(storeFailedText, storeFailedCaption, storeFailureLine(stored).c_str());
 }
+
+void storeBetterScore(int32_t score)
+{
+    if (score <= highScore) return;
+    highScore = score;
+    saveHighScore();
+}

@@ -12,5 +12,8 @@ extern int32_t highScore;  // 0 at start; loadHighScore; set by the caller befor
 void loadHighScore();
 // Writes highScore to the file whole, or leaves the file as it was and raises the alert saying why.
 void saveHighScore();
+// When `score` beats the high score: makes it the high score and saves it as saveHighScore does.
+// Otherwise changes nothing and touches no file.
+void storeBetterScore(int32_t score);
 // The alert's line for a store that ended as `result` says, in the player's words.
 std::string storeFailureLine(const ScoreFileResult& result);

@@ -8,7 +8,7 @@
 #include "app/highscore.h"
 #include "battlefield/battlefield.h"
 #include "console/console.h"
-#include "console/framebuffer.h"
+#include "console/screen.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void endScreen()
 
 }  // namespace
 
-int centreColumn(const char* text) { return 40 - static_cast<int>(std::strlen(text) >> 1); }
+int centreColumn(const char* text) { return ScreenColumns / 2 - static_cast<int>(std::strlen(text) >> 1); }
 
 void showTitle()
 {
@@ -104,10 +104,7 @@ void showWinner()
 {
     beginScreen();
     // Stored before any text, so an alert about a failed store stands over the cleared screen.
-    if (bf.score > highScore) {
-        highScore = bf.score;
-        saveHighScore();
-    }
+    storeBetterScore(bf.score);
     drawLines(winnerLines);
     endScreen();
 }

@@ -1,38 +1,29 @@
-// The level sequence: settings, generation, bonus and play of each level, and the game's end.
+// The level sequence with its screens: the title, each level's play and screen, and the game's end.
 #include "app/sequence.h"
 
 #include "app/highscore.h"
 #include "app/screens.h"
 #include "battlefield/battlefield.h"
 #include "battlefield/frame.h"
-#include "battlefield/generate.h"
-#include "battlefield/levels.h"
+#include "battlefield/progress.h"
 #include "platform/clock.h"
 
 void runGame()
 {
     seedRandom(tickCount());
     showTitle();
-    bf.level = 1;
-    bf.score = 0;
-    bf.deathCountdown = 0;
+    beginGame(1, 0);
     for (;;) {
-        applyLevelSettings(bf.level, bf.score);
-        generateLevel();
-        bf.score = wrapAdd(bf.score, bf.settings.bonus);
-        if (playLevel() == FrameWon) {
-            ++bf.level;
-            showLevelScreen();
-            if (bf.level > LastLevel) break;
-        } else {
-            bf.score = bf.settings.scoreFloor;
+        startLevel();
+        const LevelOutcome outcome = finishLevel(static_cast<FrameResult>(playLevel()));
+        if (outcome == GameLost) {
             showGameOver();
-            if (bf.score > highScore) {
-                highScore = bf.score;
-                saveHighScore();
-            }
+            storeBetterScore(bf.score);
             return;
         }
+        // Shown after the last level too, where it reads the level after it.
+        showLevelScreen();
+        if (outcome == GameCompleted) break;
     }
     // A fifth level won while the countdown runs shows no winner screen.
     if (bf.deathCountdown == 0) showWinner();

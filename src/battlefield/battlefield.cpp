@@ -22,16 +22,28 @@ uint32_t randomBelow(uint32_t n)
     return static_cast<uint32_t>((static_cast<uint64_t>(bf.rngState) * n) >> 31);
 }
 
+namespace {
+
+// Each kind of member back to its state at program start.
+void resetMember(FieldGrid& field) { std::memset(field, 0, sizeof field); }
+
+template <typename T>
+void resetMember(RecordList<T>& list)
+{
+    list.clear();
+}
+
+template <typename T>
+void resetMember(T& value)
+{
+    value = T{};
+}
+
+}  // namespace
+
 void resetBattlefield()
 {
-    std::memset(bf.field, 0, sizeof bf.field);
-    bf.soldiers.clear();
-    bf.fragments.clear();
-    bf.airborne.clear();
-    bf.settings = LevelSettings{};
-    bf.score = 0;
-    bf.level = 0;
-    bf.tick = 0;
-    bf.deathCountdown = 0;
-    bf.rngState = 0;
+#define RESET_MEMBER(type, name) resetMember(bf.name);
+    BATTLEFIELD_MEMBERS(RESET_MEMBER)
+#undef RESET_MEMBER
 }

@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int FieldWidth = 80;
-constexpr int FieldHeight = 25;
-constexpr int GoalColumn = 79;
+#include "console/screen.h"
+
+// The field is the whole screen, cell for cell.
+constexpr int FieldWidth = ScreenColumns;
+constexpr int FieldHeight = ScreenRows;
+constexpr int GoalColumn = FieldWidth - 1;
 constexpr int FieldCells = FieldWidth * FieldHeight;
+static_assert(FieldCells == ScreenCells, "a field cell for each screen cell");
 
 struct FieldCell {
     uint8_t mine;    // 0/1
@@ -94,23 +98,46 @@ struct RecordList {
     const T& operator[](size_t i) const { return *items[i]; }
 };
 
+// The field's cells, column by column.
+using FieldGrid = FieldCell[FieldCells];
+
+// Every member of the battlefield, once, as MEMBER(type, name). Battlefield is declared from this list,
+// resetBattlefield and the benchmarks' snapshot walk it, and the driver's dump counts it, so a member
+// added here reaches them all or stops the build where one must be told of it.
+#define BATTLEFIELD_MEMBERS(MEMBER)                                                                          \
+    /* generateLevel wipes and mines it; explosions, fire and deaths mark it */                              \
+    MEMBER(FieldGrid, field)                                                                                 \
+    /* generateLevel appends; stepSoldier moves; deaths remove; frame clears */                              \
+    MEMBER(RecordList<Soldier>, soldiers)                                                                    \
+    /* spawnFragment appends; removeFragment removes; frame clears */                                        \
+    MEMBER(RecordList<Fragment>, fragments)                                                                  \
+    /* spawnAirborne appends; removeAirborne removes; never cleared */                                       \
+    MEMBER(RecordList<Airborne>, airborne)                                                                   \
+    /* written by applyLevelSettings before each level */                                                    \
+    MEMBER(LevelSettings, settings)                                                                          \
+    /* level sequence adds bonus and sets the floor; frame drains it */                                      \
+    MEMBER(int32_t, score)                                                                                   \
+    /* level sequence */                                                                                     \
+    MEMBER(int32_t, level)                                                                                   \
+    /* frame loop: 0 at level start, +1 mod 15 each frame */                                                 \
+    MEMBER(int16_t, tick)                                                                                    \
+    /* deaths set 1; frame loop advances; level sequence zeroes at start-up */                               \
+    MEMBER(int32_t, deathCountdown)                                                                          \
+    /* seedRandom; advanceRandom */                                                                          \
+    MEMBER(uint32_t, rngState)
+
 struct Battlefield {
-    FieldCell field[FieldCells];     // generateLevel wipes and mines it; explosions, fire and deaths mark it
-    RecordList<Soldier> soldiers;    // generateLevel appends; stepSoldier moves; deaths remove; frame clears
-    RecordList<Fragment> fragments;  // spawnFragment appends; removeFragment removes; frame clears
-    RecordList<Airborne> airborne;   // spawnAirborne appends; removeAirborne removes; never cleared
-    LevelSettings settings;          // written by applyLevelSettings before each level
-    int32_t score;                   // level sequence adds bonus and sets the floor; frame drains it
-    int32_t level;                   // level sequence
-    int16_t tick;                    // frame loop: 0 at level start, +1 mod 15 each frame
-    int32_t deathCountdown;          // deaths set 1; frame loop advances; level sequence zeroes at start-up
-    uint32_t rngState;               // seedRandom; advanceRandom
+#define BATTLEFIELD_DECLARE(type, name) type name;
+    BATTLEFIELD_MEMBERS(BATTLEFIELD_DECLARE)
+#undef BATTLEFIELD_DECLARE
 };
 
 extern Battlefield bf;
 
-inline bool onField(int32_t x, int32_t y) { return x >= 0 && x < FieldWidth && y >= 0 && y < FieldHeight; }
-inline FieldCell& cellAt(int32_t x, int32_t y) { return bf.field[x * FieldHeight + y]; }
+// True when (x, y) is a cell of the field.
+inline bool onField(int32_t x, int32_t y) { return onScreen(x, y); }
+// The field cell at (x, y), which must be on the field (checked as cellIndex checks).
+inline FieldCell& cellAt(int32_t x, int32_t y) { return bf.field[cellIndex(x, y)]; }
 
 // Wrapping 32-bit arithmetic for the score, which may be carried in near the limits.
 inline int32_t wrapAdd(int32_t a, int32_t b)
@@ -118,8 +145,12 @@ inline int32_t wrapAdd(int32_t a, int32_t b)
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// The one generator every rule draws from, so the order of draws is part of the rules.
+// Starts the generator at a clock reading.
 void seedRandom(uint32_t clockReading);
+// Advances the generator one state: one draw.
 void advanceRandom();
+// One draw, scaled to 0..n-1.
 uint32_t randomBelow(uint32_t n);
 
 // Back to the state at program start: field all zero, lists empty, counters zero.

@@ -79,7 +79,7 @@ void drawAirborne()
         const Airborne& o = bf.airborne[i];
         if (o.kind == Shell) {
             // Its own test: column 0 and row 0 are on the field but not drawn.
-            if (o.x > 0 && o.x < 80 && o.y > 0 && o.y < 25) put(o.x, o.y, shellLook);
+            if (o.x > 0 && o.x < FieldWidth && o.y > 0 && o.y < FieldHeight) put(o.x, o.y, shellLook);
         } else if (o.kind == Bomb) {
             put(o.x, o.y, bombLook);
         } else if (o.kind == Bomber) {

@@ -1,5 +1,9 @@
 // Drawing the battlefield into the frame buffer: the looks of everything and the order they stack.
 #pragma once
 
+// The whole battlefield into the frame buffer from a blank frame: goal line, field marks, fragments,
+// soldiers, then the sky, each over the one before. Draws no random number.
 void drawBattlefield();
+// The airborne objects in list order over what is drawn; a shell only inside columns 1..79 and rows
+// 1..24. Draws no random number.
 void drawAirborne();

@@ -9,13 +9,16 @@
 #include "battlefield/keys.h"
 #include "console/console.h"
 #include "console/framebuffer.h"
+#include "console/keycodes.h"
 #include "platform/clock.h"
 
 namespace {
 
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t NoKey = 255;
 constexpr uint32_t FrameMilliseconds = 10;
+// The tick counts frames round from 0, the world tick on which soldiers take turns and the sky moves.
+constexpr int FramesPerWorldTick = 15;
+// The last value of the death countdown with the level still going on; it rises once a world tick.
+constexpr int32_t LastCountdownValue = 10;
 
 // Keys and the goal test act on the player's soldier only; once it is dead they act on nobody.
 bool playerLeads() { return bf.soldiers.length() > 0 && bf.soldiers[0].kind == Player; }
@@ -23,7 +26,7 @@ bool playerLeads() { return bf.soldiers.length() > 0 && bf.soldiers[0].kind == P
 uint8_t readKeyByte()
 {
     int code = readKey();
-    return code == -1 ? NoKey : static_cast<uint8_t>(code & 0xFF);
+    return code == NoKey ? NoKeyByte : keyByte(code);
 }
 
 void stepPlayer(uint8_t key)
@@ -82,14 +85,14 @@ void drainScore()
     if (bf.score < bf.settings.scoreFloor) bf.score = bf.settings.scoreFloor;
 }
 
-void advanceTick() { bf.tick = static_cast<int16_t>((bf.tick + 1) % 15); }
+void advanceTick() { bf.tick = static_cast<int16_t>((bf.tick + 1) % FramesPerWorldTick); }
 
 // True when the countdown has run out.
 bool advanceCountdown()
 {
     if (bf.deathCountdown > 0 && bf.tick == 0) {
         ++bf.deathCountdown;
-        return bf.deathCountdown > 10;
+        return bf.deathCountdown > LastCountdownValue;
     }
     return false;
 }

@@ -2,22 +2,23 @@
 #include "battlefield/keys.h"
 
 #include "battlefield/battlefield.h"
+#include "console/keycodes.h"
 
 namespace {
 
 struct KeyRule {
-    uint8_t byte;  // low byte of the key code in keypad mode
+    int code;  // matched by its low byte
     uint8_t becomes;
 };
 
-// Low bytes of the arrow and keypad key codes, in the order they are applied.
+// The arrow and keypad keys, in the order they are applied.
 const KeyRule keyRules[] = {
-    {2, '2'},    {3, '8'},    {4, '4'},     {5, '6'},     // arrows: down, up, left, right
-    {0xC1, '7'}, {0xC2, '8'}, {0xC3, '9'},                // keypad upper row
-    {0xC4, '4'}, {0xC5, '5'}, {0xC6, '6'},                // keypad middle row
-    {0xC7, '1'}, {0xC8, '2'}, {0xC9, '3'},                // keypad lower row
-    {0xFA, '0'}, {0xCE, '.'}, {0xCB, '\n'},               // keypad 0, point, Enter
-    {0xD1, '+'}, {0xD0, '-'}, {0xCF, '*'},  {0xCA, '/'},  // keypad plus, minus, star, slash
+    {KeyDownArrow, '2'},   {KeyUpArrow, '8'},   {KeyLeftArrow, '4'},    {KeyRightArrow, '6'},  // arrows
+    {KeyPadUpLeft, '7'},   {KeyPadUp, '8'},     {KeyPadUpRight, '9'},    // keypad upper row
+    {KeyPadLeft, '4'},     {KeyPadCentre, '5'}, {KeyPadRight, '6'},      // middle row
+    {KeyPadDownLeft, '1'}, {KeyPadDown, '2'},   {KeyPadDownRight, '3'},  // lower row
+    {KeyPadZero, '0'},     {KeyPadPoint, '.'},  {KeyPadEnter, '\n'},     // 0, point, Enter
+    {KeyPadPlus, '+'},     {KeyPadMinus, '-'},  {KeyPadStar, '*'},      {KeyPadSlash, '/'},  // operators
 };
 
 struct StepRule {
@@ -35,7 +36,7 @@ const StepRule stepRules[] = {
 void translateKey(uint8_t& key)
 {
     for (const KeyRule& r : keyRules) {
-        if (key == r.byte) {
+        if (key == keyByte(r.code)) {
             key = r.becomes;
             return;
         }

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Rewrites the key byte into the character to act on (arrow and keypad codes become digits).
+// Rewrites the key byte into the character to act on (arrow and keypad codes become digits); any other
+// byte, Esc and the no-key byte among them, stays as it is. Draws nothing.
 void translateKey(uint8_t& key);
-// Moves soldier `index` one cell by a step key, keeping it on the field and off other soldiers.
+// Moves soldier `index` one cell by a step key, keeping it on the field and off other soldiers; any other
+// key leaves it. Draws nothing.
 void stepSoldier(uint8_t key, size_t index);

@@ -19,6 +19,6 @@ void clearFrame() { std::memcpy(&frameBuffer, &blankFrame, sizeof frameBuffer); 
 
 void putCell(int32_t x, int32_t y, uint8_t glyph, uint8_t fg, uint8_t bg, uint8_t bold)
 {
-    if (!onField(x, y)) return;
-    frameBuffer.cells[x * FieldHeight + y] = ScreenCell{glyph, fg, bg, bold};
+    if (!onScreen(x, y)) return;
+    frameBuffer.cells[cellIndex(x, y)] = ScreenCell{glyph, fg, bg, bold};
 }

@@ -1,9 +1,9 @@
-// The off-screen 80 x 25 grid of coloured glyphs that every frame of play is drawn into.
+// The off-screen grid of coloured glyphs, one per screen cell, that every frame of play is drawn into.
 #pragma once
 
 #include <cstdint>
 
-#include "battlefield/battlefield.h"
+#include "console/screen.h"
 
 struct ScreenCell {
     uint8_t glyph;  // code page 437 code
@@ -12,19 +12,21 @@ struct ScreenCell {
     uint8_t bold;   // 0 normal, else bold
 };
 
-// Column by column: the cell at (x, y) is element x * 25 + y.
+// Column by column, as cellIndex says.
 struct FrameBuffer {
-    ScreenCell cells[FieldCells];
+    ScreenCell cells[ScreenCells];
 };
 
 extern FrameBuffer frameBuffer;  // drawn by drawBattlefield, read by flushFrame
 extern FrameBuffer blankFrame;   // all blank; zeroed by resetBlankFrame at each level's play
 
-// The game's colour numbers, in the order of the PC text palette.
-enum Colour : uint8_t { Black = 0, Blue, Green, Cyan, Red, Magenta, Brown, White };
-
+// The curses colour pair of a foreground and background colour: white on black is pair 0.
 int pairNumber(int fg, int bg);
+// Blanks the blank frame (every cell glyph 0, black on black).
 void resetBlankFrame();
+// The frame buffer becomes a copy of the blank frame.
 void clearFrame();
+// Sets the cell at (x, y); a place off the screen is passed over.
 void putCell(int32_t x, int32_t y, uint8_t glyph, uint8_t fg, uint8_t bg, uint8_t bold);
-inline const ScreenCell& frameCell(int x, int y) { return frameBuffer.cells[x * FieldHeight + y]; }
+// The cell at (x, y), which must be on the screen.
+inline const ScreenCell& frameCell(int x, int y) { return frameBuffer.cells[cellIndex(x, y)]; }

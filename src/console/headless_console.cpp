@@ -1,11 +1,11 @@
-// The headless console: the console, clock and alert without a terminal, for the driver and tests.
+// The headless console: the console and the alert without a terminal, for the driver and tests.
 #include "console/headless.h"
 
 #include <cstring>
 
 #include "console/console.h"
+#include "console/keycodes.h"
 #include "platform/alert.h"
-#include "platform/clock.h"
 
 HeadlessConsole headless;
 
@@ -13,8 +13,6 @@ void resetHeadless()
 {
     headless.keys.clear();
     headless.nextKey = 0;
-    headless.clock = 0;
-    headless.clockStep = 10;
     headless.flushes = headless.refreshes = headless.alerts = 0;
     headless.shownScreens.clear();
     headless.lastAlertText.clear();
@@ -22,13 +20,13 @@ void resetHeadless()
     headless.lastAlertDetail.clear();
     headless.textAtAlert.clear();
     headless.noDelay = false;
-    headless.fg = 7;
-    headless.bg = 0;
+    headless.fg = White;
+    headless.bg = Black;
     headless.bold = false;
     clearScreen();
 }
 
-std::string headlessRow(int row) { return std::string(headless.text[row], 80); }
+std::string headlessRow(int row) { return std::string(headless.text[row], ScreenColumns); }
 
 bool openConsole() { return true; }
 void closeConsole() {}
@@ -36,8 +34,8 @@ void closeConsole() {}
 void clearScreen()
 {
     for (auto& line : headless.text) {
-        std::memset(line, ' ', 80);
-        line[80] = '\0';
+        std::memset(line, ' ', ScreenColumns);
+        line[ScreenColumns] = '\0';
     }
     std::memset(headless.textFg, 0, sizeof headless.textFg);
     std::memset(headless.textBold, 0, sizeof headless.textBold);
@@ -54,8 +52,8 @@ void setColour(int fg, int bg, bool bold)
 
 void putText(int row, int column, const char* text)
 {
-    if (row < 0 || row >= 25) return;
-    for (int c = column; *text && c < 80; ++c, ++text) {
+    if (row < 0 || row >= ScreenRows) return;
+    for (int c = column; *text && c < ScreenColumns; ++c, ++text) {
         if (c < 0) continue;
         headless.text[row][c] = *text;
         headless.textFg[row][c] = static_cast<uint8_t>(headless.fg);
@@ -67,26 +65,17 @@ void refreshScreen()
 {
     ++headless.refreshes;
     std::vector<std::string> rows;
-    for (int row = 0; row < 25; ++row) rows.push_back(headlessRow(row));
+    for (int row = 0; row < ScreenRows; ++row) rows.push_back(headlessRow(row));
     headless.shownScreens.push_back(rows);
 }
 
 int readKey()
 {
     if (headless.nextKey < headless.keys.size()) return headless.keys[headless.nextKey++];
-    return -1;
+    return NoKey;
 }
 
 void flushFrame() { ++headless.flushes; }
-
-uint32_t tickCount()
-{
-    uint32_t now = headless.clock;
-    headless.clock += headless.clockStep;
-    return now;
-}
-
-void napUntil(uint32_t) {}
 
 void showAlert(const char* text, const char* caption, const char* detail)
 {
@@ -95,5 +84,5 @@ void showAlert(const char* text, const char* caption, const char* detail)
     headless.lastAlertCaption = caption;
     headless.lastAlertDetail = detail;
     headless.textAtAlert.clear();
-    for (int row = 0; row < 25; ++row) headless.textAtAlert += headlessRow(row);
+    for (int row = 0; row < ScreenRows; ++row) headless.textAtAlert += headlessRow(row);
 }

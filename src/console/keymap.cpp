@@ -102,8 +102,8 @@ EscapeTail feedEscapeTail(EscapeTail state, int code)
     if (state == EscapeTail::Done || code < 0 || code > 255) return EscapeTail::Done;
     if (state == EscapeTail::Start) {
         if (code == '[' || code == 'O') return EscapeTail::Parameters;
-        if (code == EscapeByte) return EscapeTail::Start;  // Alt with Esc: what follows is part of it
-        return EscapeTail::Done;                           // Alt with a key
+        if (code == EscKey) return EscapeTail::Start;  // Alt with Esc: what follows is part of it
+        return EscapeTail::Done;                       // Alt with a key
     }
     // Parameter and intermediate bytes go on; a final byte, or anything out of place, ends it.
     if (code >= 0x20 && code <= 0x3F) return EscapeTail::Parameters;
@@ -113,8 +113,7 @@ EscapeTail feedEscapeTail(EscapeTail state, int code)
 MouseReportRest mouseReportRest(const char* start)
 {
     const size_t length = start ? std::strlen(start) : 0;
-    if (length < 3 || start[length - 3] != EscapeByte || start[length - 2] != '[')
-        return MouseReportRest::None;
+    if (length < 3 || start[length - 3] != EscKey || start[length - 2] != '[') return MouseReportRest::None;
     if (start[length - 1] == 'M') return MouseReportRest::ThreeBytes;
     if (start[length - 1] == '<') return MouseReportRest::ToFinalByte;
     return MouseReportRest::None;

@@ -6,35 +6,7 @@
 #include <cstdint>
 #include <cwchar>
 
-// Codes of the key table's numbering that keys arrive as (their low bytes are what the table matches).
-enum TableKey : int {
-    KeyDownArrow = 0x102,
-    KeyUpArrow = 0x103,
-    KeyLeftArrow = 0x104,
-    KeyRightArrow = 0x105,
-    KeyPadUpLeft = 0x1C1,     // keypad 7
-    KeyPadUp = 0x1C2,         // keypad 8
-    KeyPadUpRight = 0x1C3,    // keypad 9
-    KeyPadLeft = 0x1C4,       // keypad 4
-    KeyPadCentre = 0x1C5,     // keypad 5
-    KeyPadRight = 0x1C6,      // keypad 6
-    KeyPadDownLeft = 0x1C7,   // keypad 1
-    KeyPadDown = 0x1C8,       // keypad 2
-    KeyPadDownRight = 0x1C9,  // keypad 3
-    KeyPadSlash = 0x1CA,
-    KeyPadEnter = 0x1CB,
-    KeyPadPoint = 0x1CE,
-    KeyPadStar = 0x1CF,
-    KeyPadMinus = 0x1D0,
-    KeyPadPlus = 0x1D1,
-    KeyPadZero = 0x1FA,
-};
-
-constexpr int NoKey = -1;
-constexpr int EscapeByte = 27;
-// A key was pressed that play has no use for: it ends a waiting text screen and nothing else. No rule of
-// the key table matches it and its low byte is the no-key byte, so it steps nothing wherever it goes.
-constexpr int UnusedKey = 0x1FF;
+#include "console/keycodes.h"
 
 // A byte sequence some terminals send for a keypad or cursor key, which curses is taught at start-up
 // (many terminal descriptions leave them out), and the key it stands for.

@@ -23,7 +23,7 @@ void showLooks()
                     putCell(bg * 2 + bold, fg, 2, static_cast<uint8_t>(fg), static_cast<uint8_t>(bg),
                             static_cast<uint8_t>(bold));
         for (int i = 0; i < glyphSetSize; ++i) putCell(i * 2, 10, glyphSet[i].code, White, Black, 0);
-        putCell(79, 24, 219, Blue, Black, 1);
+        putCell(ScreenColumns - 1, ScreenRows - 1, 219, Blue, Black, 1);
         flushFrame();
         if (readKey() == 'q') return;
         timespec pause{0, 10000000};
@@ -49,7 +49,7 @@ void echoKeys(bool noDelay)
         std::snprintf(line, sizeof line, "key %d: %#x", count++, static_cast<unsigned>(key));
         clearScreen();
         putText(0, 0, line);
-        putText(24, 79, "#");
+        putText(ScreenRows - 1, ScreenColumns - 1, "#");
         refreshScreen();
         if (key == 'q') return;
     }

@@ -8,15 +8,20 @@
 #include <cstring>
 
 #include "console/framebuffer.h"
-#include "console/terminal_guard.h"
+#include "console/keycodes.h"
+#include "console/screen.h"
 #include "platform/alert.h"
+#include "platform/terminal_guard.h"
 
 namespace {
 
 const char okButton[] = "< OK >";
-constexpr int MaxInner = 72;  // the widest line a box of 80 columns holds with its frame and margins
-constexpr int WaitSliceMs =
-    100;  // how long one key read waits before the alert looks for a return from a stop
+constexpr int FrameAndMargins = 8;  // a box is this many columns wider than its widest line
+constexpr int MaxInner = ScreenColumns - FrameAndMargins;  // the widest line a box on the screen holds
+// How long one key read waits before the alert looks for a return from a stop.
+constexpr int WaitSliceMs = 100;
+// Reads in a row that found input waiting yet gave no key: past this many the keyboard is taken for
+// gone (a terminal that keeps giving nothing would otherwise hold the alert for ever).
 constexpr int EmptyReadsForGone = 100;
 
 struct AlertLines {
@@ -25,7 +30,7 @@ struct AlertLines {
     const char* detail;  // nullptr: no such line
 };
 
-// Where the box stands: centred on the game's 80 x 25 area, or on a smaller terminal.
+// Where the box stands: centred on the game's screen area, or on a smaller terminal.
 struct AlertBox {
     int rows, columns, top, left;
 };
@@ -42,9 +47,9 @@ AlertBox placeBox(const AlertLines& lines)
     if (inner > MaxInner) inner = MaxInner;
     AlertBox place;
     place.rows = lines.detail ? 8 : 7;
-    place.columns = inner + 8;
-    const int areaRows = LINES < 25 ? LINES : 25;
-    const int areaColumns = COLS < 80 ? COLS : 80;
+    place.columns = inner + FrameAndMargins;
+    const int areaRows = LINES < ScreenRows ? LINES : ScreenRows;
+    const int areaColumns = COLS < ScreenColumns ? COLS : ScreenColumns;
     if (place.rows > LINES) place.rows = LINES;
     if (place.columns > COLS) place.columns = COLS;
     place.top = areaRows > place.rows ? (areaRows - place.rows) / 2 : 0;
@@ -102,7 +107,10 @@ WINDOW* openBox(const AlertLines& lines)
     return win;
 }
 
-bool dismisses(int key) { return key == '\n' || key == '\r' || key == KEY_ENTER || key == ' ' || key == 27; }
+bool dismisses(int key)
+{
+    return key == '\n' || key == '\r' || key == KEY_ENTER || key == ' ' || key == EscKey;
+}
 
 // After a read that gave nothing: true once the keyboard is gone for good (hung up, or input that
 // keeps giving nothing); a read that just waited its time out resets the count.

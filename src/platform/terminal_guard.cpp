@@ -7,7 +7,7 @@
 // disposition that was in force before the game, normally the default one (a core dump where enabled).
 // A signal that was ignored when the game started stays ignored. Ctrl-Z (SIGTSTP) gives the terminal
 // back, stops, and on coming back takes it again and asks for a full repaint.
-#include "console/terminal_guard.h"
+#include "platform/terminal_guard.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,0 +1,153 @@
+// The curses console's keys: reading them whole (escape sequences, characters outside ASCII, mouse
+// reports), waiting for them, and noticing a terminal that has hung up.
+#include "console/curses_private.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cwchar>
+
+#include "console/console.h"
+#include "platform/terminal_guard.h"
+
+namespace curses_console {
+
+namespace {
+
+constexpr int EmptyReadsForHangUp = 3;
+constexpr int HangUpCheckEvery = 8;  // empty reads between two looks for a hang-up
+
+[[noreturn]] void terminalGone() { guardEndAsHangUp(); }
+
+// After curses had nothing: a terminal that hung up, or input that keeps giving nothing, ends the game.
+void checkHangUp()
+{
+    // A look every few empty reads is enough to notice a terminal gone within a fraction of a second,
+    // without a system call on every frame of play.
+    if (++con.readsSinceHangUpCheck < HangUpCheckEvery) return;
+    con.readsSinceHangUpCheck = 0;
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) {
+        con.emptyReads = 0;
+        return;
+    }
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) terminalGone();
+    if (++con.emptyReads >= EmptyReadsForHangUp) terminalGone();
+}
+
+}  // namespace
+
+void waitForInput()
+{
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, -1) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) terminalGone();
+}
+
+namespace {
+
+// After a byte from 128 up: the rest of its character in the locale's encoding, read and dropped, so
+// that none of its bytes is taken for a key of its own. A code that does not belong to it is left for
+// the next read.
+void readRestOfCharacter(int first)
+{
+    std::mbstate_t state{};
+    if (feedCharacter(state, first, true) != CharacterEnd::NeedsMore) return;
+    wtimeout(stdscr, EscapeRestMs);
+    for (int taken = 1; taken < MB_LEN_MAX; ++taken) {
+        const int code = wgetch(stdscr);
+        const CharacterEnd end = feedCharacter(state, code, false);
+        if (end == CharacterEnd::Before && code != ERR) ungetch(code);
+        if (end != CharacterEnd::NeedsMore) break;
+    }
+    nodelay(stdscr, TRUE);
+}
+
+// The rest of a mouse report, read and dropped: the game asks for no mouse events, but a terminal left
+// reporting them by another program sends them all the same.
+void readRestOfMouseReport(MouseReportRest rest)
+{
+    if (rest == MouseReportRest::None) return;
+    wtimeout(stdscr, EscapeRestMs);
+    EscapeTail tail = EscapeTail::Parameters;
+    for (int taken = 0; rest == MouseReportRest::ThreeBytes ? taken < 3 : tail != EscapeTail::Done; ++taken) {
+        const int code = wgetch(stdscr);
+        if (code == ERR) break;
+        tail = feedEscapeTail(tail, code);
+    }
+    nodelay(stdscr, TRUE);
+}
+
+// After an Esc: a lone Esc is the Esc key; one that came with more bytes began a sequence curses does
+// not know or an Alt combination, which is read to its end and is a key without use, unless it was
+// a report the terminal made of its own accord.
+int readAfterEscape()
+{
+    int code = wgetch(stdscr);
+    if (code == ERR) return EscKey;
+    int tail[32];
+    size_t length = 0;
+    bool whole = true;  // every code of the sequence is in tail
+    EscapeTail state = EscapeTail::Start;
+    for (;;) {
+        if (length < sizeof tail / sizeof tail[0]) tail[length++] = code;
+        else whole = false;
+        state = feedEscapeTail(state, code);
+        if (code >= 0x80 && code <= 0xFF) readRestOfCharacter(code);  // Alt with a letter outside ASCII
+        if (state == EscapeTail::Done) break;
+        wtimeout(stdscr, EscapeRestMs);
+        code = wgetch(stdscr);
+        if (code == ERR) break;
+        // A resize, or the Esc of the next sequence, is left for the next read.
+        if (code == KEY_RESIZE || (code == EscKey && state == EscapeTail::Parameters)) {
+            ungetch(code);
+            break;
+        }
+    }
+    nodelay(stdscr, TRUE);
+    if (!whole) return UnusedKey;
+    MouseReportRest rest = MouseReportRest::None;
+    const int key = escapeSequenceKey(tail, length, rest);
+    readRestOfMouseReport(rest);
+    return key;
+}
+
+}  // namespace
+
+KeyRead readOnce()
+{
+    int code = wgetch(stdscr);
+    if (code == ERR) {
+        checkHangUp();
+        return {NoKey, false, false};
+    }
+    con.emptyReads = 0;
+    if (code == KEY_RESIZE) {
+        forgetShownFrame();  // curses has resized the window, and cleared parts of it
+        return {NoKey, true, true};
+    }
+    if (code == EscKey) return {readAfterEscape(), true, false};
+    if (code == KEY_MOUSE) readRestOfMouseReport(con.mouseRest);
+    if (code >= 0x80 && code <= 0xFF) readRestOfCharacter(code);
+    return {normaliseKey(code), true, false};
+}
+
+}  // namespace curses_console
+
+using namespace curses_console;
+
+void setNoDelay(bool on) { con.noDelay = on; }
+
+int readKey()
+{
+    for (;;) {
+        if (!con.noDelay && guardTakeRepaint()) redrawShown();
+        const KeyRead r = readOnce();
+        if (r.resized) noteResize();
+        if (con.noDelay) return r.key == UnusedKey ? NoKey : r.key;
+        // A text screen ends on any key, those play has no use for included; a resize or a report the
+        // terminal makes of its own accord is no key and the wait goes on.
+        if (r.key != NoKey) return r.key;
+        if (!r.gotInput) waitForInput();
+    }
+}

@@ -1,0 +1,125 @@
+// The console in a web page: the screen as a grid of packed cells drawn on a canvas by the page, the
+// keys the page hands over queued for readKey, the hold while the page is hidden, and the alert box.
+#include <emscripten.h>
+
+#include <cstring>
+
+#include "console/console.h"
+#include "console/framebuffer.h"
+#include "console/glyphs.h"
+#include "console/keycodes.h"
+#include "console/web_keymap.h"
+#include "console/web_page.h"
+#include "platform/alert.h"
+
+namespace {
+
+constexpr int Columns = ScreenColumns;
+constexpr int Rows = ScreenRows;
+// Keys pressed and not yet read; a terminal holds a few kilobytes, play reads one a frame.
+constexpr int QueueSize = 256;
+
+struct WebConsole {
+    bool noDelay;
+    int fg, bg;
+    bool bold;
+    uint32_t screen[Rows * Columns];  // what the page shows next, row by row
+    int keys[QueueSize];
+    int firstKey, keyCount;
+};
+
+WebConsole con{false, White, Black, false, {}, {}, 0, 0};
+
+// A cell as the page reads it: the Unicode picture in the low 21 bits, then fg (3 bits), bg (3 bits)
+// and bold (1 bit).
+uint32_t webCell(char32_t picture, int fg, int bg, bool bold)
+{
+    return static_cast<uint32_t>(picture) | static_cast<uint32_t>(fg & 7) << 21 |
+           static_cast<uint32_t>(bg & 7) << 24 | (bold ? 1u << 27 : 0u);
+}
+
+int takeKey()
+{
+    if (con.keyCount == 0) return NoKey;
+    const int key = con.keys[con.firstKey];
+    con.firstKey = (con.firstKey + 1) % QueueSize;
+    --con.keyCount;
+    return key;
+}
+
+void dropKeys() { con.firstKey = con.keyCount = 0; }
+
+}  // namespace
+
+// Called by the page for every key press (modifiers as WebModifier bits): queues what the game makes of
+// it. Returns bit 1 when a key was queued, bit 2 when the page is to keep the browser from acting on it.
+extern "C" EMSCRIPTEN_KEEPALIVE int quendrax_console_key(const char* code, const char* key, int modifiers)
+{
+    const int gameCode = webKeyCode(code, key, modifiers);
+    if (gameCode == NoKey) return 0;
+    if (con.keyCount < QueueSize) {
+        con.keys[(con.firstKey + con.keyCount) % QueueSize] = gameCode;
+        ++con.keyCount;
+    }
+    return 1 | (webKeyKeptFromPage(gameCode) ? 2 : 0);
+}
+
+bool openConsole()
+{
+    quendrax_page_open();
+    clearScreen();
+    return true;
+}
+
+void closeConsole() { quendrax_page_close(); }
+
+void clearScreen() { std::memset(con.screen, 0, sizeof con.screen); }
+
+void setNoDelay(bool on) { con.noDelay = on; }
+
+void setColour(int fg, int bg, bool bold)
+{
+    con.fg = fg & 7;
+    con.bg = bg & 7;
+    con.bold = bold;
+}
+
+void putText(int row, int column, const char* text)
+{
+    if (row < 0 || row >= Rows) return;
+    for (int c = column; *text && c < Columns; ++c, ++text)
+        if (c >= 0)
+            con.screen[row * Columns + c] =
+                webCell(static_cast<unsigned char>(*text), con.fg, con.bg, con.bold);
+}
+
+void refreshScreen() { quendrax_page_show(con.screen); }
+
+int readKey()
+{
+    for (;;) {
+        const int key = takeKey();
+        // As in the terminal: play has no use for a key without a meaning, a text screen ends on it.
+        if (con.noDelay) return key == UnusedKey ? NoKey : key;
+        if (key != NoKey) return key;
+        quendrax_page_wait_key();
+    }
+}
+
+void flushFrame()
+{
+    for (int x = 0; x < Columns; ++x)
+        for (int y = 0; y < Rows; ++y) {
+            const ScreenCell& c = frameCell(x, y);
+            con.screen[y * Columns + x] = webCell(glyphPicture(c.glyph), c.fg, c.bg, c.bold != 0);
+        }
+    quendrax_page_show(con.screen);
+    // A hidden page holds the game still on this frame, until the player comes back to it.
+    if (quendrax_page_hidden()) quendrax_page_wait_visible();
+}
+
+void showAlert(const char* text, const char* caption, const char* detail)
+{
+    dropKeys();  // a key still held from play must not dismiss the alert unseen
+    quendrax_page_alert(text, caption, detail ? detail : "");
+}

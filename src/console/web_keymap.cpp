@@ -1,0 +1,65 @@
+// Keys of the page: browser key names mapped onto the key table's numbering.
+#include "console/web_keymap.h"
+
+#include <cstring>
+
+#include "console/keycodes.h"
+
+namespace {
+
+struct NamedKey {
+    const char* name;
+    int becomes;
+};
+
+// Physical keys, matched on the event's code: the keypad whatever NumLock says, and the cursor keys a
+// keypad without NumLock sends in a terminal (Home for 7, Page Up for 9, End for 1, Page Down for 3).
+const NamedKey physicalKeys[] = {
+    {"Numpad0", KeyPadZero},       {"Numpad1", KeyPadDownLeft},     {"Numpad2", KeyPadDown},
+    {"Numpad3", KeyPadDownRight},  {"Numpad4", KeyPadLeft},         {"Numpad5", KeyPadCentre},
+    {"Numpad6", KeyPadRight},      {"Numpad7", KeyPadUpLeft},       {"Numpad8", KeyPadUp},
+    {"Numpad9", KeyPadUpRight},    {"NumpadDecimal", KeyPadPoint},  {"NumpadEnter", KeyPadEnter},
+    {"NumpadAdd", KeyPadPlus},     {"NumpadSubtract", KeyPadMinus}, {"NumpadMultiply", KeyPadStar},
+    {"NumpadDivide", KeyPadSlash}, {"ArrowDown", KeyDownArrow},     {"ArrowUp", KeyUpArrow},
+    {"ArrowLeft", KeyLeftArrow},   {"ArrowRight", KeyRightArrow},   {"Home", KeyPadUpLeft},
+    {"PageUp", KeyPadUpRight},     {"End", KeyPadDownLeft},         {"PageDown", KeyPadDownRight},
+};
+
+// Named keys, matched on the event's key, that a terminal delivers as a character.
+const NamedKey characterKeys[] = {
+    {"Enter", '\n'},
+    {"Tab", '\t'},
+    {"Escape", EscKey},
+};
+
+// Named keys that type nothing and that a terminal never reports on their own.
+const char* const silentKeys[] = {
+    "Shift", "Control",  "Alt",     "AltGraph",   "Meta", "OS",      "Fn",      "FnLock",       "Hyper",
+    "Super", "CapsLock", "NumLock", "ScrollLock", "Dead", "Process", "Compose", "Unidentified",
+};
+
+bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+bool printable(const char* key) { return key[0] >= 0x20 && key[0] < 0x7F && key[1] == '\0'; }
+
+}  // namespace
+
+int webKeyCode(const char* code, const char* key, int modifiers)
+{
+    if (!code) code = "";
+    if (!key) key = "";
+    const bool altGraph = (modifiers & (WebCtrl | WebAlt)) == (WebCtrl | WebAlt) && !(modifiers & WebMeta);
+    if (modifiers && !(altGraph && printable(key))) return NoKey;
+    for (const char* silent : silentKeys)
+        if (same(key, silent)) return NoKey;
+    for (const NamedKey& k : physicalKeys)
+        if (same(code, k.name)) return k.becomes;
+    for (const NamedKey& k : characterKeys)
+        if (same(key, k.name)) return k.becomes;
+    // One printable ASCII character: the character typed, as the keyboard layout and Shift make it.
+    if (printable(key)) return key[0];
+    if (key[0] == '\0') return NoKey;
+    return UnusedKey;
+}
+
+bool webKeyKeptFromPage(int gameCode) { return gameCode != NoKey && gameCode != UnusedKey; }

@@ -1,0 +1,78 @@
+// The page's keys: each browser key event reaches the rules as the character the terminal's key gives.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "battlefield/keys.h"
+#include "console/keycodes.h"
+#include "console/web_keymap.h"
+
+namespace {
+
+// What the frame loop acts on for a code: its low byte, translated.
+int actedOn(int code)
+{
+    uint8_t key = keyByte(code);
+    translateKey(key);
+    return key;
+}
+
+struct StepRow {
+    const char* code;
+    const char* key;
+    char becomes;
+};
+
+class PageStepKeys : public testing::TestWithParam<StepRow> {};
+
+TEST_P(PageStepKeys, ReachTheRulesAsTheTerminalsDo)
+{
+    const StepRow& row = GetParam();
+    const int code = webKeyCode(row.code, row.key, 0);
+    EXPECT_EQ(actedOn(code), row.becomes) << row.code << " / " << row.key;
+    EXPECT_TRUE(webKeyKeptFromPage(code)) << row.code;
+}
+
+// The keypad by its physical keys, with NumLock on (digits) and off (cursor keys); arrows and the
+// cursor keys; the letters and digits as typed.
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PageStepKeys,
+    testing::Values(
+        StepRow{"Numpad7", "7", '7'}, StepRow{"Numpad7", "Home", '7'}, StepRow{"Numpad8", "8", '8'},
+        StepRow{"Numpad8", "ArrowUp", '8'}, StepRow{"Numpad9", "PageUp", '9'},
+        StepRow{"Numpad4", "ArrowLeft", '4'}, StepRow{"Numpad5", "Clear", '5'}, StepRow{"Numpad5", "5", '5'},
+        StepRow{"Numpad6", "ArrowRight", '6'}, StepRow{"Numpad1", "End", '1'}, StepRow{"Numpad2", "2", '2'},
+        StepRow{"Numpad3", "PageDown", '3'}, StepRow{"Numpad0", "Insert", '0'},
+        StepRow{"ArrowUp", "ArrowUp", '8'}, StepRow{"ArrowDown", "ArrowDown", '2'},
+        StepRow{"ArrowLeft", "ArrowLeft", '4'}, StepRow{"ArrowRight", "ArrowRight", '6'},
+        StepRow{"Home", "Home", '7'}, StepRow{"End", "End", '1'}, StepRow{"PageUp", "PageUp", '9'},
+        StepRow{"PageDown", "PageDown", '3'}, StepRow{"KeyQ", "q", 'q'}, StepRow{"KeyW", "w", 'w'},
+        StepRow{"KeyE", "e", 'e'}, StepRow{"KeyA", "a", 'a'}, StepRow{"KeyD", "d", 'd'},
+        StepRow{"KeyZ", "z", 'z'}, StepRow{"KeyX", "x", 'x'}, StepRow{"KeyC", "c", 'c'},
+        // A keyboard whose layout puts the letters elsewhere types them all the same.
+        StepRow{"KeyA", "q", 'q'}, StepRow{"Digit6", "6", '6'}, StepRow{"Escape", "Escape", 27},
+        StepRow{"Space", " ", ' '}, StepRow{"Enter", "Enter", '\n'}, StepRow{"Tab", "Tab", '\t'},
+        StepRow{"KeyQ", "Q", 'Q'}));
+
+TEST(PageKeys, KeysWithoutUseEndATextScreenAndKeepTheirBrowserMeaning)
+{
+    for (const char* key : {"F5", "F12", "Insert", "Delete", "Backspace", "ContextMenu", "\xC3\xA9"}) {
+        EXPECT_EQ(webKeyCode("", key, 0), UnusedKey) << key;
+        EXPECT_FALSE(webKeyKeptFromPage(UnusedKey));
+    }
+}
+
+TEST(PageKeys, ModifiersAloneDeadKeysAndBrowserShortcutsAreNoKey)
+{
+    for (const char* key : {"Shift", "Control", "Alt", "Meta", "CapsLock", "NumLock", "Dead", "Process", ""})
+        EXPECT_EQ(webKeyCode("", key, 0), NoKey) << key;
+    EXPECT_EQ(webKeyCode("KeyR", "r", WebCtrl), NoKey);
+    EXPECT_EQ(webKeyCode("ArrowDown", "ArrowDown", WebAlt), NoKey);
+    EXPECT_EQ(webKeyCode("KeyC", "c", WebMeta), NoKey);
+    // Ctrl and Alt together are AltGr on some systems: the character typed counts.
+    EXPECT_EQ(webKeyCode("KeyQ", "@", WebCtrl | WebAlt), '@');
+    EXPECT_EQ(webKeyCode("KeyQ", "q", WebCtrl | WebAlt | WebMeta), NoKey);
+    EXPECT_FALSE(webKeyKeptFromPage(NoKey));
+}
+
+}  // namespace
