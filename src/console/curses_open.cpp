@@ -259,6 +259,7 @@ bool openConsole()
     // as few as its output buffer allows). The terminal sees a leave and a return before the first screen.
     endwin();
     doupdate();
+    guardWatchKeyboard();  // after curses's resize handler is in place
     armGuard();
     con.open = true;
     con.noDelay = false;
