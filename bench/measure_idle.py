@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
 """Measures idle play against the floors an idle 100-frames-a-second program cannot go below.
 
-  bench/measure_idle.py [--build DIR] [--rounds N] [--seconds N] [--trace-seconds N] [--starts N]
+  bench/measure_idle.py [--build DIR] [--game NAME=PATH ...] [--rounds N] [--seconds N]
+                        [--trace-seconds N] [--starts N]
 
-Three programs, each alone in an 80 x 25 tmux pane with LANG=C.UTF-8 (see measure_play.py):
+Four programs, each alone in an 80 x 25 tmux pane with LANG=C.UTF-8 (see measure_play.py):
   sleep floor   bench/floor_sleep.cpp: clock_nanosleep to every 10 ms deadline, nothing else;
   curses floor  bench/floor_curses.cpp: the same, and one wgetch without waiting per deadline;
+  rules floor   bench/floor_rules.cpp: the frames of idle level 1 on the headless console, paced by the
+                system clock: the rules and the drawing alone, nothing sent to a terminal;
   game          quendrax, level 1, no key pressed after the one that leaves the title screen.
+The game cannot do with less than its rules' work and a key read; the line "rules + curses - sleep"
+adds the two floors' costs over a bare wake-up, an estimate of that least.
+Each --game NAME=PATH measures another build of the game beside it in the same rounds (to compare two
+versions under the same noise); the first game is the one the ratios and the first screen are for.
 
 Processor use: ROUNDS rounds, each running the three one after another (the order turns round by
 round, so that a noisy moment of the machine falls on each of them in turn), SECONDS each, untraced,
@@ -159,6 +166,8 @@ def trace(tmux, program, seconds, workdir):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
+    parser.add_argument("--game", action="append", default=[], metavar="NAME=PATH",
+                        help="another build of the game to measure in the same rounds")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--seconds", type=int, default=8)
     parser.add_argument("--trace-seconds", type=int, default=5)
@@ -167,18 +176,23 @@ def main():
     build = os.path.abspath(args.build)
     programs = [Program("sleep floor", os.path.join(build, "bench", "quendrax_floor_sleep"), False),
                 Program("curses floor", os.path.join(build, "bench", "quendrax_floor_curses"), False),
+                Program("rules floor", os.path.join(build, "bench", "quendrax_floor_rules"), False),
                 Program("game", os.path.join(build, "quendrax"), True)]
+    for extra in args.game:
+        name, _, path = extra.partition("=")
+        programs.append(Program(name, os.path.abspath(path), True))
     for p in programs:
         if not os.access(p.path, os.X_OK):
             raise SystemExit("no program at %s (build with QUENDRAX_BENCH=ON)" % p.path)
-    sleep_floor, curses_floor, game = programs
+    sleep_floor, curses_floor, rules_floor, game = programs[:4]
 
     workdir = tempfile.mkdtemp(prefix="quendrax-idle-")
     tmux = Tmux(workdir)
     try:
         ratios_curses, ratios_sleep = [], []
         for r in range(args.rounds):
-            order = programs[r % 3:] + programs[:r % 3]
+            turn = r % len(programs)
+            order = programs[turn:] + programs[:turn]
             for p in order:
                 sample_cpu(tmux, p, args.seconds)
             ratios_curses.append(game.cpu[-1] / curses_floor.cpu[-1])
@@ -204,6 +218,10 @@ def main():
                statistics.median(p.periods) if p.periods else 0.0,
                percentile(p.periods, 99) if p.periods else 0.0,
                statistics.median(p.private), statistics.median(p.rss)))
+    least = statistics.median(rules_floor.cpu) + statistics.median(curses_floor.cpu) - \
+        statistics.median(sleep_floor.cpu)
+    print("rules + curses - sleep: %.4f; the game's median is %.2f times that" %
+          (least, statistics.median(game.cpu) / least))
     print("game / curses floor: median %.2f (rounds %s)" %
           (statistics.median(ratios_curses), " ".join("%.2f" % x for x in ratios_curses)))
     print("game / sleep floor:  median %.2f (rounds %s)" %
