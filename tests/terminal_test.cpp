@@ -559,6 +559,11 @@ timespec monotonicIn(long ns)
 
 TEST_F(KeyboardOnPty, EachArrivalOfInputLeavesOneNoticeAndNothingElseDoes)
 {
+    // Whatever signals the game was started with blocked, the watch's own gets through.
+    sigset_t urgent;
+    sigemptyset(&urgent);
+    sigaddset(&urgent, SIGURG);
+    sigprocmask(SIG_BLOCK, &urgent, nullptr);
     ASSERT_TRUE(guardWatchKeyboard());
     EXPECT_FALSE(fcntl(STDIN_FILENO, F_GETFL) & O_ASYNC)
         << "the descriptor shared with the shell is left as it was";

@@ -314,6 +314,7 @@ bool guardWatchKeyboard()
         close(fd);
         return false;
     }
+    unblock(InputSignal);  // a mask inherited from whoever started the game would hold every notice back
     // The guard's resize handler takes curses's place with curses's own flags and mask.
     sigaction(SIGWINCH, nullptr, &watch.resizeBefore);
     struct sigaction resize = watch.resizeBefore;
