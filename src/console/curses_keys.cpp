@@ -146,7 +146,7 @@ void setNoDelay(bool on)
 int readKey()
 {
     // In play a read finds something only after the keyboard watch left a notice: without one it
-    // would find nothing, and is not made. The moment a key is read is the same either way.
+    // would find nothing, and is not made. A key is read in the frame in which a look would find it.
     if (con.noDelay && !guardTakeKeyboardNotice()) return NoKey;
     for (;;) {
         if (!con.noDelay && guardTakeRepaint()) redrawShown();
