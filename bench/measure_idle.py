@@ -15,7 +15,7 @@ adds the two floors' costs over a bare wake-up, an estimate of that least.
 Each --game NAME=PATH measures another build of the game beside it in the same rounds (to compare two
 versions under the same noise); the first game is the one the ratios and the first screen are for.
 
-Processor use: ROUNDS rounds, each running the three one after another (the order turns round by
+Processor use: ROUNDS rounds, each running them all one after another (the order turns round by
 round, so that a noisy moment of the machine falls on each of them in turn), SECONDS each, untraced,
 from /proc/PID/schedstat (nanoseconds on a processor per wall second); the medians of the rounds and
 the game's ratio to each floor in the same run. Memory at the end of each sample from
