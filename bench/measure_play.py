@@ -9,9 +9,10 @@ write to the terminal, and to the write that completes the title screen.
 
 Then one game is started without any tracer, a key leaves the title screen and level 1 is left
 idle. Processor use over N seconds from /proc/PID/schedstat (nanoseconds on a processor) and
-/proc/PID/stat (utime + stime in clock ticks); then N seconds of `perf trace -e clock_nanosleep`
-(kernel tracepoints, no stop of the game; strace -T if perf trace is missing): every frame ends
-in its wait, so the end of one wait to the end of the next is one frame period. A frame that
+/proc/PID/stat (utime + stime in clock ticks); then N seconds of `perf trace -e
+clock_nanosleep,ppoll` (kernel tracepoints, no stop of the game; strace -T if perf trace is
+missing): every frame ends in its wait (a sleep, or now and then a wait on the terminal that also
+looks for a hang-up), so the end of one wait to the end of the next is one frame period. A frame that
 needs no wait has none and would merge with the next into one long period, so this can only
 err on the slow side. Peak resident memory is VmHWM of /proc/PID/status at the end. If the
 player's soldier dies before the end (the level is busy on its own), the play is started again.
@@ -129,30 +130,30 @@ def status_kb(pid, name):
 
 
 def wait_ends(pid, seconds, workdir):
-    """End times (seconds) of the game's clock_nanosleep calls over `seconds`."""
+    """End times (seconds) of the game's waits (clock_nanosleep and ppoll calls) over `seconds`."""
     out = os.path.join(workdir, "waits.txt")
     ends = []
     if shutil.which("perf"):
         subprocess.run(["timeout", "-s", "INT", str(seconds), "perf", "trace", "-p", str(pid),
-                        "-e", "clock_nanosleep", "-o", out],
+                        "-e", "clock_nanosleep,ppoll", "-o", out],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(out, errors="replace") as f:
             for line in f:
-                m = re.match(r"\s*(\d+\.\d+) \(\s*(\d+\.\d+) ms\): (\S+ )?clock_nanosleep\(", line)
+                m = re.match(r"\s*(\d+\.\d+) \(\s*(\d+\.\d+) ms\): (\S+ )?(clock_nanosleep|ppoll)\(", line)
                 if m:
                     ends.append((float(m.group(1)) + float(m.group(2))) / 1000.0)
         if len(ends) > 10:
-            return ends, "perf trace -p PID -e clock_nanosleep"
+            return ends, "perf trace -p PID -e clock_nanosleep,ppoll"
     subprocess.run(["timeout", "-s", "INT", str(seconds), "strace", "-ttt", "-T", "-e",
-                    "trace=clock_nanosleep", "-o", out, "-p", str(pid)],
+                    "trace=clock_nanosleep,ppoll", "-o", out, "-p", str(pid)],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     ends = []
     with open(out, errors="replace") as f:
         for line in f:
-            m = re.match(r"(\d+\.\d+) clock_nanosleep\(.*<(\d+\.\d+)>$", line.strip())
+            m = re.match(r"(\d+\.\d+) (clock_nanosleep|ppoll)\(.*<(\d+\.\d+)>$", line.strip())
             if m:
-                ends.append(float(m.group(1)) + float(m.group(2)))
-    return ends, "strace -ttt -T -e trace=clock_nanosleep -p PID"
+                ends.append(float(m.group(1)) + float(m.group(3)))
+    return ends, "strace -ttt -T -e trace=clock_nanosleep,ppoll -p PID"
 
 
 def in_play(screen):

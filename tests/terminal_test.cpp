@@ -1,11 +1,19 @@
-// Unit tests of the terminal console's curses-free parts: key normalisation, looks, the guard's strings.
+// Unit tests of the terminal console's curses-free parts: key normalisation, looks, the guard's strings
+// and its keyboard watch.
 #include <gtest/gtest.h>
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <clocale>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 
@@ -483,4 +491,159 @@ TEST(TerminalGuard, CapabilitiesAreCopiedWithoutPaddingAndOnlyWhole)
     length = appendCapability(buf, length, sizeof buf, "defgh");
     length = appendCapability(buf, length, sizeof buf, "i");
     EXPECT_EQ(std::string(buf, length), "abcdefgh");
+}
+
+namespace {
+
+// Input reaches readers, and the watch, key by key, as curses sets it up; a terminal that waits for a
+// whole line signals nothing before it.
+void keysOneAtATime(int fd)
+{
+    termios modes;
+    tcgetattr(fd, &modes);
+    cfmakeraw(&modes);
+    tcsetattr(fd, TCSANOW, &modes);
+}
+
+// A pseudo-terminal whose slave end is standard input for the test's life; the watch is given up at
+// its end, and standard input put back.
+struct KeyboardOnPty : testing::Test {
+    int master = -1, slave = -1, savedIn = -1;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        keysOneAtATime(slave);
+        savedIn = dup(STDIN_FILENO);
+        dup2(slave, STDIN_FILENO);
+    }
+    void TearDown() override
+    {
+        guardDisarm();
+        dup2(savedIn, STDIN_FILENO);
+        close(savedIn);
+        close(slave);
+        if (master >= 0) close(master);
+    }
+    void type(const char* bytes)
+    {
+        ASSERT_EQ(write(master, bytes, std::strlen(bytes)), ssize_t(std::strlen(bytes)));
+    }
+};
+
+// Takes the notice, waiting up to two seconds for one to come.
+bool noticeWithin2s()
+{
+    for (int i = 0; i < 200; ++i) {
+        if (guardTakeKeyboardNotice()) return true;
+        timespec pause{0, 10000000};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
+}
+
+volatile sig_atomic_t cursesResizes = 0;
+void countResize(int) { cursesResizes = cursesResizes + 1; }
+
+timespec monotonicIn(long ns)
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    t.tv_nsec += ns;
+    t.tv_sec += t.tv_nsec / 1000000000;
+    t.tv_nsec %= 1000000000;
+    return t;
+}
+
+}  // namespace
+
+TEST_F(KeyboardOnPty, EachArrivalOfInputLeavesOneNoticeAndNothingElseDoes)
+{
+    // Whatever signals the game was started with blocked, the watch's own gets through.
+    sigset_t urgent;
+    sigemptyset(&urgent);
+    sigaddset(&urgent, SIGURG);
+    sigprocmask(SIG_BLOCK, &urgent, nullptr);
+    ASSERT_TRUE(guardWatchKeyboard());
+    EXPECT_FALSE(fcntl(STDIN_FILENO, F_GETFL) & O_ASYNC)
+        << "the descriptor shared with the shell is left as it was";
+    EXPECT_TRUE(guardTakeKeyboardNotice()) << "the first read of all looks";
+    EXPECT_FALSE(guardTakeKeyboardNotice());
+    timespec pause{0, 50000000};
+    nanosleep(&pause, nullptr);
+    EXPECT_FALSE(guardTakeKeyboardNotice()) << "a notice without input";
+
+    type("6");
+    EXPECT_TRUE(noticeWithin2s());
+    EXPECT_FALSE(guardTakeKeyboardNotice()) << "one notice per arrival, taken once";
+    guardNoteKeyboard();  // a read gave something: the next looks again
+    EXPECT_TRUE(guardTakeKeyboardNotice());
+    type("\033[A");
+    EXPECT_TRUE(noticeWithin2s());
+}
+
+TEST_F(KeyboardOnPty, ResizesLeaveANoticeAndStillReachCursesHandler)
+{
+    struct sigaction curses {
+    }, before{};
+    curses.sa_handler = countResize;
+    sigemptyset(&curses.sa_mask);
+    sigaction(SIGWINCH, &curses, &before);
+    cursesResizes = 0;
+    ASSERT_TRUE(guardWatchKeyboard());
+    guardTakeKeyboardNotice();
+    raise(SIGWINCH);
+    EXPECT_TRUE(guardTakeKeyboardNotice());
+    EXPECT_EQ(cursesResizes, 1);
+    guardDisarm();  // gives curses its handler back
+    raise(SIGWINCH);
+    EXPECT_EQ(cursesResizes, 2);
+    EXPECT_TRUE(guardTakeKeyboardNotice() && guardTakeKeyboardNotice()) << "unwatched: always a notice";
+    sigaction(SIGWINCH, &before, nullptr);
+}
+
+TEST(KeyboardWatch, WithoutATerminalEveryReadIsMade)
+{
+    const int savedIn = dup(STDIN_FILENO);
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    EXPECT_FALSE(guardWatchKeyboard());
+    EXPECT_TRUE(guardTakeKeyboardNotice());
+    EXPECT_TRUE(guardTakeKeyboardNotice());
+    dup2(savedIn, STDIN_FILENO);
+    close(savedIn);
+    close(null);
+}
+
+TEST_F(KeyboardOnPty, SleepsKeepTheirMomentWhileTheTerminalIsThere)
+{
+    ASSERT_TRUE(guardWatchKeyboard());
+    for (int i = 0; i < 40; ++i) {
+        const timespec wake = monotonicIn(2000000);
+        guardSleepUntil(wake);
+        const timespec now = monotonicIn(0);
+        EXPECT_TRUE(now.tv_sec > wake.tv_sec || (now.tv_sec == wake.tv_sec && now.tv_nsec >= wake.tv_nsec));
+    }
+}
+
+namespace {
+
+// In a child of its own, which alone holds the master end: closing it hangs the terminal up.
+void sleepOnATerminalThatHangsUp()
+{
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::exit(2);
+    dup2(slave, STDIN_FILENO);
+    if (!guardWatchKeyboard()) std::exit(3);
+    close(master);
+    for (int i = 0; i < 100; ++i) guardSleepUntil(monotonicIn(2000000));
+    std::exit(0);
+}
+
+}  // namespace
+
+TEST(KeyboardWatch, SleepsFindATerminalHungUpAndEndAsAHangUpDoes)
+{
+    EXPECT_EXIT(sleepOnATerminalThatHangsUp(), testing::KilledBySignal(SIGHUP), "");
 }

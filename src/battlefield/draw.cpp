@@ -2,6 +2,8 @@
 // Drawing only reads the battlefield; it never draws a random number and allocates nothing.
 #include "battlefield/draw.h"
 
+#include <cstring>
+
 #include "battlefield/battlefield.h"
 #include "console/framebuffer.h"
 
@@ -11,6 +13,7 @@ struct Look {
     uint8_t glyph, fg, bg, bold;
 };
 
+const Look blankLook = {0, Black, Black, 0};  // as clearFrame leaves every cell
 const Look goalLook = {219, Blue, Black, 1};
 const Look mineLook = {4, White, Black, 0};
 const Look scorchLook = {176, Brown, Black, 0};
@@ -45,21 +48,35 @@ const BomberCell bomberCells[9] = {
 
 inline void put(int32_t x, int32_t y, const Look& l) { putCell(x, y, l.glyph, l.fg, l.bg, l.bold); }
 
+// A look as the four bytes of its frame-buffer cell, stored in one move.
+inline uint32_t packed(const Look& l)
+{
+    const ScreenCell c{l.glyph, l.fg, l.bg, l.bold};
+    uint32_t u;
+    std::memcpy(&u, &c, sizeof u);
+    return u;
+}
+
 }  // namespace
 
 void drawBattlefield()
 {
-    clearFrame();
-    for (int y = 0; y < FieldHeight; ++y) put(GoalColumn, y, goalLook);
-    // Within a cell: scorch over a mine, blood over scorch, a body over blood, fire over all.
+    // The blank frame, the goal line and the field marks, in one pass that writes every cell once. Each
+    // look replaces the whole cell, so a cell ends as its topmost mark (scorch over a mine, blood over
+    // scorch, a body over blood, fire over all), else the goal line's block on its column, else blank:
+    // what clearing, drawing the goal line and then each mark in turn would leave. The marks are
+    // chosen without a branch, whose guesses a field of scattered mines would keep foiling.
     for (int x = 0; x < FieldWidth; ++x) {
+        const uint32_t under = packed(x == GoalColumn ? goalLook : blankLook);
         for (int y = 0; y < FieldHeight; ++y) {
             const FieldCell& c = cellAt(x, y);
-            if (c.mine == 1) put(x, y, mineLook);
-            if (c.scorch == 1) put(x, y, scorchLook);
-            if (c.blood == 1) put(x, y, bloodLook);
-            if (c.body == 1) put(x, y, bodyLook);
-            if (c.fire > 0) put(x, y, fireLook);
+            uint32_t shown = under;
+            shown = c.mine == 1 ? packed(mineLook) : shown;
+            shown = c.scorch == 1 ? packed(scorchLook) : shown;
+            shown = c.blood == 1 ? packed(bloodLook) : shown;
+            shown = c.body == 1 ? packed(bodyLook) : shown;
+            shown = c.fire > 0 ? packed(fireLook) : shown;
+            std::memcpy(&frameBuffer.cells[cellIndex(x, y)], &shown, sizeof shown);
         }
     }
     for (size_t i = 0; i < bf.fragments.length(); ++i) {

@@ -40,10 +40,12 @@ bool sameCell(const ScreenCell& a, const ScreenCell& b)
 // Returns how many cells were handed to curses.
 int drawFrameCells()
 {
+    const bool onlyChanges = con.windowHoldsFrame;
+    // Most frames of play show what the window already holds: one comparison of the whole frame.
+    if (onlyChanges && std::memcmp(con.shownFrame, frameBuffer.cells, sizeof con.shownFrame) == 0) return 0;
     int handed = 0;
     // Each look carries its own colour and bold; the window's own attributes must add nothing.
     wattr_set(stdscr, A_NORMAL, 0, nullptr);
-    const bool onlyChanges = con.windowHoldsFrame;
     for (int x = 0; x < ScreenColumns; ++x)
         for (int y = 0; y < ScreenRows; ++y) {
             const ScreenCell& c = frameCell(x, y);

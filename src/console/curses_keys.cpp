@@ -122,6 +122,7 @@ KeyRead readOnce()
         return {NoKey, false, false};
     }
     con.emptyReads = 0;
+    guardNoteKeyboard();  // curses may hold more, or more may follow: the next read looks again
     if (code == KEY_RESIZE) {
         forgetShownFrame();  // curses has resized the window, and cleared parts of it
         return {NoKey, true, true};
@@ -136,10 +137,17 @@ KeyRead readOnce()
 
 using namespace curses_console;
 
-void setNoDelay(bool on) { con.noDelay = on; }
+void setNoDelay(bool on)
+{
+    con.noDelay = on;
+    guardNoteKeyboard();  // the first read of play looks, whatever the last read of a text screen left
+}
 
 int readKey()
 {
+    // In play a read finds something only after the keyboard watch left a notice: without one it
+    // would find nothing, and is not made. A key is read in the frame in which a look would find it.
+    if (con.noDelay && !guardTakeKeyboardNotice()) return NoKey;
     for (;;) {
         if (!con.noDelay && guardTakeRepaint()) redrawShown();
         const KeyRead r = readOnce();

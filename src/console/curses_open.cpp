@@ -254,6 +254,12 @@ bool openConsole()
     // glyph code ever reaches the terminal as a control character.
     buildLooks();
     con.mouseRest = mouseReportRest(capability("kmous"));
+    // Until curses has once been ended and started again, it sends every cursor move of a refresh on
+    // its own, as if the screen had not been set up; from then on a refresh goes out in one write (or
+    // as few as its output buffer allows). The terminal sees a leave and a return before the first screen.
+    endwin();
+    doupdate();
+    guardWatchKeyboard();  // after curses's resize handler is in place
     armGuard();
     con.open = true;
     con.noDelay = false;

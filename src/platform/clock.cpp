@@ -1,7 +1,10 @@
-// The millisecond clock on the monotonic system clock, and a nap that wakes on time.
+// The millisecond clock on the monotonic system clock, and a nap that wakes on time (the terminal
+// guard's sleep, which also keeps an eye on the terminal while the game plays on one).
 #include "platform/clock.h"
 
 #include <ctime>
+
+#include "platform/terminal_guard.h"
 
 uint32_t tickCount()
 {
@@ -22,5 +25,5 @@ void napUntil(uint32_t target)
     // Wake at the start of the target millisecond, not a whole millisecond late.
     uint64_t wakeNs = (nowNs / 1000000u + ahead) * 1000000u;
     timespec wake{static_cast<time_t>(wakeNs / 1000000000u), static_cast<long>(wakeNs % 1000000000u)};
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+    guardSleepUntil(wake);
 }

@@ -7,7 +7,15 @@
 // disposition that was in force before the game, normally the default one (a core dump where enabled).
 // A signal that was ignored when the game started stays ignored. Ctrl-Z (SIGTSTP) gives the terminal
 // back, stops, and on coming back takes it again and asks for a full repaint.
+//
+// The keyboard watch: the terminal signals every arrival of input through the guard's own descriptor
+// of it (O_ASYNC, with SIGURG in place of SIGIO), and the handler leaves a notice; so does every resize
+// (passed on to curses's handler) and every return from a stop. No notice, no input: the frame's key
+// read is then known to find nothing and is not made.
 #include "platform/terminal_guard.h"
+
+#include <fcntl.h>
+#include <poll.h>
 
 #include <cerrno>
 #include <csignal>
@@ -41,6 +49,23 @@ struct Guard {
 Guard guard;
 volatile sig_atomic_t armed = 0;
 volatile sig_atomic_t repaintWanted = 0;
+
+// SIGURG: ignored by default, so that a process that shares the game's process group and does not
+// expect it (a shell script that started the game) is not harmed, should one reach it.
+constexpr int InputSignal = SIGURG;
+// A plain sleep costs less than a wait on the terminal, and a hang-up, once it has happened, shows at
+// the next wait: one sleep in so many is a wait.
+constexpr int SleepsPerHangUpLook = 16;
+
+struct KeyboardWatch {
+    bool watched;
+    int fd;                         // the guard's own descriptor of the terminal
+    struct sigaction resizeBefore;  // curses's resize handler
+    int sleepsToLook;
+};
+
+KeyboardWatch watch{false, -1, {}, 0};
+volatile sig_atomic_t keyboardNotice = 1;
 
 void writeAll(const char* p, size_t n)
 {
@@ -128,10 +153,41 @@ void onSuspend(int sig)
         writeAll(guard.resume, guard.resumeLength);
         repaintWanted = 1;
     }
+    keyboardNotice = 1;
     errno = savedErrno;
 }
 
-void onContinue(int) { repaintWanted = 1; }
+void onContinue(int)
+{
+    repaintWanted = 1;
+    keyboardNotice = 1;
+}
+
+void onInput(int, siginfo_t* info, void*)
+{
+    // The terminal also signals room to write again after a full buffer; that is no input.
+    if (info->si_code != POLL_OUT) keyboardNotice = 1;
+}
+
+void onResize(int sig, siginfo_t* info, void* context)
+{
+    keyboardNotice = 1;  // the next read hands curses's resize on
+    const struct sigaction& before = watch.resizeBefore;
+    if (before.sa_flags & SA_SIGINFO) {
+        if (before.sa_sigaction) before.sa_sigaction(sig, info, context);
+    } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+        before.sa_handler(sig);
+    }
+}
+
+void stopWatchingKeyboard()
+{
+    if (!watch.watched) return;
+    watch.watched = false;
+    sigaction(SIGWINCH, &watch.resizeBefore, nullptr);
+    close(watch.fd);
+    watch.fd = -1;
+}
 
 void restoreAtExit()
 {
@@ -204,6 +260,7 @@ void guardArm()
 void guardDisarm()
 {
     armed = 0;
+    stopWatchingKeyboard();
     if (guard.haveShellModes) setModes(guard.shellModes);
 }
 
@@ -235,4 +292,66 @@ void guardEndAsHangUp()
     unblock(SIGHUP);
     raise(SIGHUP);
     _exit(128 + SIGHUP);
+}
+
+bool guardWatchKeyboard()
+{
+    if (watch.watched) return true;
+    const char* name = ttyname(STDIN_FILENO);
+    if (!name) return false;
+    const int fd = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct sigaction input;
+    std::memset(&input, 0, sizeof input);
+    input.sa_sigaction = onInput;
+    sigemptyset(&input.sa_mask);
+    input.sa_flags = SA_SIGINFO | SA_RESTART;
+    // The signal is chosen before the watch starts: a terminal sends its signals to its foreground
+    // process group until it is told the game's own number.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || sigaction(InputSignal, &input, nullptr) != 0 || fcntl(fd, F_SETSIG, InputSignal) != 0 ||
+        fcntl(fd, F_SETFL, flags | O_ASYNC) != 0 || fcntl(fd, F_SETOWN, getpid()) != 0) {
+        close(fd);
+        return false;
+    }
+    unblock(InputSignal);  // a mask inherited from whoever started the game would hold every notice back
+    // The guard's resize handler takes curses's place with curses's own flags and mask.
+    sigaction(SIGWINCH, nullptr, &watch.resizeBefore);
+    struct sigaction resize = watch.resizeBefore;
+    resize.sa_sigaction = onResize;
+    resize.sa_flags = (watch.resizeBefore.sa_flags & SA_RESTART) | SA_SIGINFO;
+    sigaction(SIGWINCH, &resize, nullptr);
+    watch.watched = true;
+    watch.fd = fd;
+    watch.sleepsToLook = SleepsPerHangUpLook;
+    keyboardNotice = 1;
+    return true;
+}
+
+bool guardTakeKeyboardNotice()
+{
+    if (!watch.watched) return true;
+    if (!keyboardNotice) return false;
+    keyboardNotice = 0;  // before the read: a notice that comes from now on is kept for the next one
+    return true;
+}
+
+void guardNoteKeyboard() { keyboardNotice = 1; }
+
+void guardSleepUntil(const timespec& wake)
+{
+    if (!watch.watched || --watch.sleepsToLook > 0) {
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+        return;
+    }
+    watch.sleepsToLook = SleepsPerHangUpLook;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t restNs =
+        (static_cast<int64_t>(wake.tv_sec) - now.tv_sec) * 1000000000 + (wake.tv_nsec - now.tv_nsec);
+    if (restNs <= 0) return;
+    const timespec rest{static_cast<time_t>(restNs / 1000000000), static_cast<long>(restNs % 1000000000)};
+    // No events asked for: only a hang-up or an error ends the wait early.
+    pollfd p{STDIN_FILENO, 0, 0};
+    if (ppoll(&p, 1, &rest, nullptr) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) guardEndAsHangUp();
 }

@@ -1,8 +1,10 @@
 // Gives the terminal back on every way out of the game: the saved modes, the reset sequences and the
-// signal handlers for Ctrl-C, hang-ups, kills, crashes and Ctrl-Z. Plain POSIX; curses is not needed.
+// signal handlers for Ctrl-C, hang-ups, kills, crashes and Ctrl-Z; and watches the keyboard, so that a
+// frame looks for a key only when one may wait. Plain POSIX; curses is not needed.
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 
 // Notes the terminal's modes and the signal dispositions as the game found them; call before curses starts.
 void guardNoteShellState();
@@ -29,3 +31,18 @@ void guardRestoreNow();
 bool guardTakeRepaint();
 // The terminal has gone away: give back what can be given back and end as a hang-up does.
 [[noreturn]] void guardEndAsHangUp();
+
+// Watches the keyboard from now on: each arrival of input, each resize and each return from a stop
+// leaves a notice (a signal of the guard's own, through a descriptor of the terminal that the game
+// alone holds, so nothing is changed on the one it shares with the shell). Call once curses has put
+// its resize handler in place: the guard's passes every resize on to it. Returns false when standard
+// input cannot be watched; notices are then always there.
+bool guardWatchKeyboard();
+// True, and the notice taken, when input may wait to be read: a notice came since it was last taken,
+// or the keyboard is not watched. A read that gave something notes that more may follow it.
+bool guardTakeKeyboardNotice();
+void guardNoteKeyboard();
+// Sleeps until the monotonic clock reaches wake, or a signal comes. While the keyboard is watched, now
+// and then the sleep is a wait on the terminal instead, and a terminal found hung up ends the game as
+// guardEndAsHangUp does: a hang-up is noticed within a fraction of a second by sleeps alone.
+void guardSleepUntil(const timespec& wake);

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/clock.h"
+#include "platform/terminal_guard.h"
 
 namespace {
 
@@ -39,5 +40,5 @@ void napUntil(uint32_t target)
     if (ahead == 0 || ahead > 1000) return;
     const uint64_t wakeNs = startNs + static_cast<uint64_t>(target - firstReading) * 1000000u;
     const timespec wake{static_cast<time_t>(wakeNs / 1000000000u), static_cast<long>(wakeNs % 1000000000u)};
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
+    guardSleepUntil(wake);
 }
