@@ -9,6 +9,8 @@
 #include <clocale>
 #include <ctime>
 
+#include "floor_deadline.h"
+
 int main()
 {
     std::setlocale(LC_ALL, "");
@@ -22,12 +24,7 @@ int main()
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     for (;;) {
-        deadline.tv_nsec += 10000000;
-        if (deadline.tv_nsec >= 1000000000) {
-            deadline.tv_nsec -= 1000000000;
-            ++deadline.tv_sec;
-        }
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+        sleepToNextDeadline(deadline);
         wgetch(stdscr);
     }
 }

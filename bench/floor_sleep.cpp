@@ -4,16 +4,13 @@
 // second costs the processor. Runs until a signal ends it.
 #include <ctime>
 
+#include "floor_deadline.h"
+
 int main()
 {
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     for (;;) {
-        deadline.tv_nsec += 10000000;
-        if (deadline.tv_nsec >= 1000000000) {
-            deadline.tv_nsec -= 1000000000;
-            ++deadline.tv_sec;
-        }
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+        sleepToNextDeadline(deadline);
     }
 }
