@@ -6,7 +6,7 @@
 
 #include "battlefield/frame.h"
 #include "busy_field.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "platform/headless_clock.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "battlefield/generate.h"
 #include "battlefield/levels.h"
 #include "busy_field.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "platform/headless_clock.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "battlefield/battlefield.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "platform/headless_clock.h"
 
 // An empty level-1 field with no soldiers, tick 3 (not a world tick) unless a test says otherwise.

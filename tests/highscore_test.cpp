@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "app/highscore.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "workdir.h"
 
 namespace {

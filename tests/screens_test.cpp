@@ -9,7 +9,7 @@
 #include "app/screens.h"
 #include "battlefield/battlefield.h"
 #include "console/console.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "workdir.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/highscore.h"
 #include "app/sequence.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "console/keycodes.h"
 #include "platform/headless_clock.h"
 #include "workdir.h"

@@ -18,13 +18,13 @@
 #include <string>
 
 #include "battlefield/keys.h"
+#include "console/curses/keymap.h"
+#include "console/curses/message_text.h"
+#include "console/curses/terminal_guard.h"
+#include "console/curses/terminal_looks.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
 #include "console/keycodes.h"
-#include "console/keymap.h"
-#include "console/message_text.h"
-#include "console/terminal_looks.h"
-#include "platform/terminal_guard.h"
 
 namespace {
 

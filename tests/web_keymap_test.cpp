@@ -5,7 +5,7 @@
 
 #include "battlefield/keys.h"
 #include "console/keycodes.h"
-#include "console/web_keymap.h"
+#include "console/web/web_keymap.h"
 
 namespace {
 

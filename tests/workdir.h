@@ -13,7 +13,7 @@
 
 #include "app/highscore.h"
 #include "battlefield/battlefield.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "platform/headless_clock.h"
 
 // Runs each test inside its own empty directory, with the high score, the battlefield and the

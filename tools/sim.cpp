@@ -12,7 +12,7 @@
 #include "battlefield/progress.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
-#include "console/headless.h"
+#include "console/headless/headless.h"
 #include "console/keycodes.h"
 
 namespace {

@@ -36,7 +36,7 @@ endif()
 find_package(GTest REQUIRED)
 include(GoogleTest)
 add_executable(quendrax_web_keymap_tests ${CMAKE_SOURCE_DIR}/tests/web_keymap_test.cpp
-  ${CMAKE_SOURCE_DIR}/src/console/web_keymap.cpp)
+  ${CMAKE_SOURCE_DIR}/src/console/web/web_keymap.cpp)
 target_link_libraries(quendrax_web_keymap_tests PRIVATE quendrax_core quendrax_headless_console quendrax_headless_clock
   GTest::gtest_main)
 gtest_discover_tests(quendrax_web_keymap_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS fast-unit)

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <locale.h>
 
-#include "platform/alert.h"
+#include "console/alert.h"
 
 int32_t highScore = 0;
 

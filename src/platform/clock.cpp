@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "platform/terminal_guard.h"
+#include "console/curses/terminal_guard.h"
 
 uint32_t tickCount()
 {

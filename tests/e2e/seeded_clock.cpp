@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "console/curses/terminal_guard.h"
 #include "platform/clock.h"
-#include "platform/terminal_guard.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The curses console's keys: reading them whole (escape sequences, characters outside ASCII, mouse
 // reports), waiting for them, and noticing a terminal that has hung up.
-#include "console/curses_private.h"
+#include "console/curses/curses_private.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cwchar>
 
 #include "console/console.h"
-#include "platform/terminal_guard.h"
+#include "console/curses/terminal_guard.h"
 
 namespace curses_console {
 

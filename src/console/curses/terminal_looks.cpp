@@ -1,6 +1,6 @@
 // Colour constants, bright pairs, character-set choice and glyph stand-ins for the terminal console.
 #define NCURSES_NOMACROS 1
-#include "console/terminal_looks.h"
+#include "console/curses/terminal_looks.h"
 
 #include <curses.h>
 

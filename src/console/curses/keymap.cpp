@@ -1,6 +1,6 @@
 // Key normalisation: curses codes and extra escape sequences mapped onto the key table's numbering.
 #define NCURSES_NOMACROS 1
-#include "console/keymap.h"
+#include "console/curses/keymap.h"
 
 #include <curses.h>
 

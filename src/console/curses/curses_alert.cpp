@@ -7,11 +7,11 @@
 
 #include <cstring>
 
+#include "console/alert.h"
+#include "console/curses/terminal_guard.h"
 #include "console/framebuffer.h"
 #include "console/keycodes.h"
 #include "console/screen.h"
-#include "platform/alert.h"
-#include "platform/terminal_guard.h"
 
 namespace {
 

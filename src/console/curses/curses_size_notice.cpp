@@ -1,11 +1,11 @@
 // The curses console's size notice: shown while the terminal is smaller than the screen, until it is
 // enlarged or the player chooses to play on a clipped screen.
-#include "console/curses_private.h"
+#include "console/curses/curses_private.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "platform/terminal_guard.h"
+#include "console/curses/terminal_guard.h"
 
 namespace curses_console {
 

@@ -1,5 +1,5 @@
 // Keys of the page: browser key names mapped onto the key table's numbering.
-#include "console/web_keymap.h"
+#include "console/web/web_keymap.h"
 
 #include <cstring>
 

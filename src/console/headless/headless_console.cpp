@@ -1,11 +1,11 @@
 // The headless console: the console and the alert without a terminal, for the driver and tests.
-#include "console/headless.h"
+#include "console/headless/headless.h"
 
 #include <cstring>
 
+#include "console/alert.h"
 #include "console/console.h"
 #include "console/keycodes.h"
-#include "platform/alert.h"
 
 HeadlessConsole headless;
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
+#include "console/curses/keymap.h"
 #include "console/framebuffer.h"
-#include "console/keymap.h"
 #include "console/screen.h"
 
 namespace curses_console {

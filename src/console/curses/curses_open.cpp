@@ -1,6 +1,6 @@
 // The curses console's opening and closing: the locale, the terminal description, colour pairs, input
 // modes, every look a cell can take, and the terminal guard armed.
-#include "console/curses_private.h"
+#include "console/curses/curses_private.h"
 
 #include <term.h>
 
@@ -15,10 +15,10 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "console/curses/message_text.h"
+#include "console/curses/terminal_guard.h"
+#include "console/curses/terminal_looks.h"
 #include "console/glyphs.h"
-#include "console/message_text.h"
-#include "console/terminal_looks.h"
-#include "platform/terminal_guard.h"
 
 namespace curses_console {
 

@@ -1,12 +1,12 @@
 // The curses console's drawing: frames of play from the frame buffer, text screens from putText, and
 // both shown again whole after a resize or a stop.
-#include "console/curses_private.h"
+#include "console/curses/curses_private.h"
 
 #include <cstring>
 
 #include "console/console.h"
-#include "console/terminal_looks.h"
-#include "platform/terminal_guard.h"
+#include "console/curses/terminal_guard.h"
+#include "console/curses/terminal_looks.h"
 
 namespace curses_console {
 

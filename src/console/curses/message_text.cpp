@@ -1,5 +1,5 @@
 // Escaping and cutting text from the environment for the console's messages.
-#include "console/message_text.h"
+#include "console/curses/message_text.h"
 
 #include <cstdio>
 #include <cstring>

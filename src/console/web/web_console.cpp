@@ -4,13 +4,13 @@
 
 #include <cstring>
 
+#include "console/alert.h"
 #include "console/console.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
 #include "console/keycodes.h"
-#include "console/web_keymap.h"
-#include "console/web_page.h"
-#include "platform/alert.h"
+#include "console/web/web_keymap.h"
+#include "console/web/web_page.h"
 
 namespace {
 
