@@ -1,24 +1,30 @@
-# For those who have make: `make play` and `make test` are ./play.sh and ./test.sh.
-BUILD ?= build
+# For those who have make: `make play` and `make test` are ./play.sh and ./test.sh, `make` builds.
+# BUILD_DIR (default: build) and CMAKE_FLAGS choose the build, from the environment or the command
+# line alike.
+BUILD_DIR ?= build
 CMAKE_FLAGS ?=
-export BUILD_DIR := $(BUILD)
-export CMAKE_FLAGS
+export BUILD_DIR CMAKE_FLAGS
+# The scripts run their own builds: nothing of this make's (its jobs, its depth, which has the make
+# that CMake starts note each directory) reaches them.
+run := env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL
 
 .PHONY: all play test deps clean
 
 all:
-	tools/deps.sh build
-	tools/build.sh $(BUILD)
+	@$(run) tools/deps.sh build
+	@$(run) tools/build.sh "$(BUILD_DIR)"
 
 # Installs the Debian packages the build and the tests need, when one is missing (root or sudo).
 deps:
-	tools/deps.sh test
+	@$(run) tools/deps.sh test
 
 play:
-	./play.sh
+	@$(run) ./play.sh
 
 test:
-	./test.sh
+	@$(run) ./test.sh
 
+# Removes the build directory, and only a directory that CMake made.
 clean:
-	rm -rf $(BUILD)
+	@if [ -f "$(BUILD_DIR)/CMakeCache.txt" ]; then rm -rf -- "$(BUILD_DIR)"; \
+	elif [ -e "$(BUILD_DIR)" ]; then echo "make clean: $(BUILD_DIR) is not a build directory; left alone" >&2; exit 1; fi

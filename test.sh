@@ -1,14 +1,21 @@
 #!/bin/sh
 # Builds everything and runs every test, installing the Debian packages they need when one is missing.
-# BUILD_DIR (default: build beside this script) and CMAKE_FLAGS choose the build; arguments go to
-# ctest, e.g. ./test.sh -L fast for the unit and golden tests alone.
+# BUILD_DIR (default: build beside this script) and CMAKE_FLAGS choose the build; JOBS the number
+# of jobs (default: one per core); arguments go to ctest, e.g. ./test.sh -L fast for the unit and
+# golden tests alone. The tests that were skipped are listed at the end, each with its reason.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build_dir=${BUILD_DIR:-$here/build}
+jobs=${JOBS:-$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)}
 
 "$here/tools/deps.sh" test
-# A directory that play.sh made for the game alone gets its tests and benchmarks back.
-CMAKE_FLAGS="-DQUENDRAX_TESTS=ON -DQUENDRAX_BENCH=ON ${CMAKE_FLAGS:-}" "$here/tools/build.sh" "$build_dir"
-jobs=$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
+# Every part the installed tools can test is switched on, whatever the directory held before (one
+# that play.sh made builds the game alone); CMAKE_FLAGS, last, can still switch a part off.
+CMAKE_FLAGS="-DQUENDRAX_TESTS=ON -DQUENDRAX_BENCH=ON -DQUENDRAX_WEB=ON ${CMAKE_FLAGS:-}" JOBS=$jobs \
+    "$here/tools/build.sh" "$build_dir"
 cd "$build_dir"
-exec ctest --output-on-failure --parallel "$jobs" "$@"
+rm -f Testing/results.xml
+status=0
+ctest --output-on-failure --parallel "$jobs" --output-junit "$PWD/Testing/results.xml" "$@" || status=$?
+[ ! -f Testing/results.xml ] || python3 "$here/tools/skipped-tests.py" . || true
+exit "$status"

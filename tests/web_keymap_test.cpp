@@ -1,7 +1,10 @@
 // The page's keys: each browser key event reaches the rules as the character the terminal's key gives.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "battlefield/keys.h"
 #include "console/keycodes.h"
@@ -24,6 +27,16 @@ struct StepRow {
 };
 
 class PageStepKeys : public testing::TestWithParam<StepRow> {};
+
+// A row as the test's name shows it, the same on every build: its key code and key, e.g. Numpad7_Home
+// or Space_Space (the bytes of the record, which Google Test shows otherwise, hold pointers).
+void PrintTo(const StepRow& row, std::ostream* out)
+{
+    std::string key;
+    for (const char* c = row.key; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) key += *c;
+    *out << row.code << '_' << (key.empty() ? row.code : key);
+}
 
 TEST_P(PageStepKeys, ReachTheRulesAsTheTerminalsDo)
 {

@@ -1,25 +1,144 @@
 #!/bin/sh
-# Configures a build directory and builds it on every core:  tools/build.sh DIR [TARGET]
+# Configures a build directory and builds it:  tools/build.sh DIR [TARGET]
 # CMAKE_FLAGS adds CMake options (a new directory also gets QUENDRAX_NEW_DIR_FLAGS). Ninja is used for
-# a new directory when it is installed, and make otherwise, both with one job per core.
+# a new directory when it is installed (CMAKE_GENERATOR, if set, chooses), and make otherwise; JOBS
+# jobs (default: one per core).
+# Quiet: the output of CMake and of the compiler goes to DIR/configure.log and DIR/build.log, shown
+# when a step fails; the screen shows the step and how far it is. VERBOSE=1 shows all of it instead.
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$1
 target=${2:-}
+me="tools/build.sh"
+jobs=${JOBS:-$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)}
+# The web page's own build, started by the main one, takes as many jobs (make hands it none).
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+export CMAKE_BUILD_PARALLEL_LEVEL
 
-generator=""
+configure=""
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    command -v ninja >/dev/null 2>&1 && generator="-G Ninja"
-    # shellcheck disable=SC2086 # the flags are words
-    cmake -S "$source_dir" -B "$build_dir" $generator ${QUENDRAX_NEW_DIR_FLAGS:-} ${CMAKE_FLAGS:-}
+    generator=""
+    # CMAKE_GENERATOR, CMake's own choice from the environment, stands.
+    [ -n "${CMAKE_GENERATOR:-}" ] || ! command -v ninja >/dev/null 2>&1 || generator="-G Ninja"
+    configure="$generator ${QUENDRAX_NEW_DIR_FLAGS:-} ${CMAKE_FLAGS:-}"
 elif [ -n "${CMAKE_FLAGS:-}" ]; then
-    # shellcheck disable=SC2086
-    cmake -S "$source_dir" -B "$build_dir" $CMAKE_FLAGS
+    configure="$CMAKE_FLAGS"
+fi
+set -- --parallel "$jobs"
+[ -z "$target" ] || set -- "$@" --target "$target"
+
+if [ "${VERBOSE:-0}" != 0 ]; then
+    if [ -n "$configure" ] || [ ! -f "$build_dir/CMakeCache.txt" ]; then
+        # shellcheck disable=SC2086 # the flags are words
+        cmake -S "$source_dir" -B "$build_dir" $configure
+    fi
+    exec cmake --build "$build_dir" "$@"
 fi
 
-jobs=$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
-if [ -n "$target" ]; then
-    cmake --build "$build_dir" --parallel "$jobs" --target "$target"
-else
-    cmake --build "$build_dir" --parallel "$jobs"
+mkdir -p "$build_dir"
+build_dir=$(cd "$build_dir" && pwd)
+if [ -t 1 ]; then on_terminal=1; else on_terminal=0; fi
+started=$(date +%s)
+
+# show TEXT: the progress line; on a terminal one line rewritten in place, elsewhere a line each.
+show() {
+    if [ "$on_terminal" = 1 ]; then
+        printf '\r  %-76.76s' "$1"
+    else
+        printf '  %s\n' "$1"
+    fi
+}
+
+# progress LOG WHAT: copies a command's output into LOG and shows WHAT with the build's count of
+# steps (Ninja's [done/total] or make's [ percent%]) and the seconds so far; the web page's own
+# build, which runs inside one step, is counted beside it. A tick every two seconds keeps the time
+# going while nothing is printed. Its exit status is the command's, which comes last as
+# "quendrax-status N".
+progress() {
+    log=$1 what=$2 result=1 finished="" total="" percent="" web="" shown="" bucket=none
+    : >"$log"
+    while IFS= read -r line; do
+        case $line in
+            quendrax-status\ *) result=${line#quendrax-status } ;;
+            quendrax-tick) ;;
+            *)
+                printf '%s\n' "$line" >>"$log"
+                case $line in
+                    \[[0-9]*/[0-9]*\]\ *)
+                        step=${line#\[}
+                        step=${step%%\]*}
+                        if [ -z "$total" ] || [ "${step#*/}" = "$total" ]; then
+                            finished=${step%/*} total=${step#*/}
+                        else
+                            web="; the web page: ${step%/*} of ${step#*/}"
+                        fi
+                        ;;
+                    \[*[0-9]%\]\ *)
+                        # make's own count, which the web page's make shares: the furthest one holds.
+                        now=${line#\[}
+                        now=${now%%%*}
+                        now=${now##* }
+                        [ "$now" -le "${percent:-0}" ] || percent=$now
+                        ;;
+                esac
+                ;;
+        esac
+        [ -z "$total" ] || percent=$((finished * 100 / total))
+        if [ "$on_terminal" = 1 ]; then
+            count=""
+            [ -z "$total" ] || count=": step $finished of $total"
+            [ -n "$total" ] || [ -z "$percent" ] || count=": $percent%"
+            text="$what$count$web, $(($(date +%s) - started)) s"
+            now=$text
+        else
+            # Away from a terminal, a line when the step begins and one for every tenth of the way.
+            now=${percent:+$((percent / 10 * 10))}
+            text="$what${now:+: $now%}"
+        fi
+        if [ "$now" != "$bucket" ]; then
+            show "$text"
+            bucket=$now shown=1
+        fi
+    done
+    [ "$on_terminal" = 0 ] || [ -z "$shown" ] || printf '\r%-78s\r' ""
+    return "$result"
+}
+
+# run LOG WHAT COMMAND...: runs the command quietly, its progress shown; on failure shows the part
+# of its log that says why.
+run() {
+    log=$1 what=$2
+    shift 2
+    if {
+        (while sleep 2; do echo quendrax-tick; done) &
+        ticker=$!
+        status=0
+        "$@" 2>&1 </dev/null || status=$?
+        kill "$ticker" 2>/dev/null || true
+        echo "quendrax-status $status"
+    } | progress "$log" "$what"; then
+        return 0
+    fi
+    echo "$me: $what failed; the whole output is in $log:" >&2
+    # Ninja marks the failed step, CMake its errors; otherwise the end of the log says the most.
+    first=$(grep -n -m 1 -e '^FAILED: ' -e '^CMake Error' -e ' Error [0-9]*$' "$log" | cut -d: -f1)
+    if [ -n "$first" ]; then
+        sed -n "${first},$((first + 60))p" "$log" >&2
+    else
+        tail -n 40 "$log" >&2
+    fi
+    exit 1
+}
+
+name=$build_dir
+case $build_dir in "$PWD"/*) name=${build_dir#"$PWD"/} ;; esac
+if [ -n "$configure" ]; then
+    # shellcheck disable=SC2086 # the flags are words
+    run "$build_dir/configure.log" "configuring $name" cmake -S "$source_dir" -B "$build_dir" $configure
+fi
+run "$build_dir/build.log" "building ${target:-everything} in $name" cmake --build "$build_dir" "$@"
+# The compiler's warnings are for developers, who build with QUENDRAX_WERROR=ON; a count says where.
+warnings=$(grep -v -e '^g\{0,1\}make' "$build_dir/build.log" | grep -c -e ': warning: ' || true)
+if [ "$warnings" != 0 ]; then
+    echo "$me: $warnings compiler warnings in $build_dir/build.log"
 fi

@@ -1,37 +1,51 @@
 #!/bin/sh
 # Installs the Debian packages that building, testing or measuring the game needs, when one is missing.
 #
-#   tools/deps.sh build   compiler, CMake, make and the curses headers: enough to build and play
-#   tools/deps.sh web     the above, and Emscripten, which builds the web page
-#   tools/deps.sh test    the above, and every tool the test suite uses, packaging and browser included
-#   tools/deps.sh bench   the above, and what the README's performance commands use
+#   tools/deps.sh build     compiler, CMake, Ninja, make and the curses headers: enough to build and play
+#   tools/deps.sh release   the above, and dpkg-dev, file and lintian: a release build and its package
+#   tools/deps.sh web       the build set, and Emscripten, which builds the web page
+#   tools/deps.sh windows   the build set, and MinGW-w64, Wine and zip: the Windows build and its tests
+#   tools/deps.sh test      all of the above, and every tool the test suite uses, browsers included
+#   tools/deps.sh bench     the test set, and what the performance commands use
+#   tools/deps.sh list      prints every package of every set
 #
 # Runs apt-get as root, or through sudo for a user; without either it says what to install and fails.
-# apt-get's own output goes to a log file and is shown only when it fails.
+# apt-get's own output goes to a log file, shown only when it fails; the screen shows its progress.
+# Another package manager at work (unattended upgrades on a fresh machine) is waited for.
 set -eu
 
 # The one list of packages, by what needs them.
-BUILD_PACKAGES="cmake make g++ libncurses-dev"
+BUILD_PACKAGES="cmake ninja-build make g++ libncurses-dev"
+# A release build's package: dpkg-dev for dpkg-shlibdeps, file for CPack's look at the binary,
+# lintian for the package check.
+RELEASE_PACKAGES="dpkg-dev file lintian"
 # Unit tests and benchmarks (built with the tests), the tmux tests (tmux, python3; locales for
-# localedef's sources), the manual page (man-db brings groff), the Debian package (dpkg-dev for
-# dpkg-shlibdeps, file for CPack's look at the binary, lintian for the package check), and the
-# layout check (clang-format).
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev python3 tmux locales man-db file dpkg-dev lintian clang-format"
-# The web page: Emscripten (it brings Node.js), and the browser test's headless Chromium, its driver
-# and the Python library that drives it.
+# localedef's sources), the manual page (man-db brings groff), and the layout check (clang-format).
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev python3 tmux locales man-db clang-format"
+# The web page: Emscripten (it brings Node.js), and the browser tests: headless Chromium, its driver
+# and the Python library that drives it; Firefox and the WebSocket library that talks to it.
 WEB_PACKAGES="emscripten"
-WEB_TEST_PACKAGES="chromium chromium-driver python3-selenium"
+WEB_TEST_PACKAGES="chromium chromium-driver python3-selenium firefox-esr python3-websocket"
+# The Windows console build, cross-compiled, and its tests under Wine; zip packs it.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64 wine zip"
 # The play measurement traces the game's system calls and frame waits.
 BENCH_PACKAGES="strace linux-perf"
 
+# How long another package manager's lock is waited for, in seconds.
+LOCK_WAIT=${QUENDRAX_LOCK_WAIT:-600}
+
 me="tools/deps.sh"
-case "${1:-test}" in
+group=${1:-test}
+all_test="$BUILD_PACKAGES $RELEASE_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES $WINDOWS_PACKAGES"
+case "$group" in
     build) wanted="$BUILD_PACKAGES" ;;
+    release) wanted="$BUILD_PACKAGES $RELEASE_PACKAGES" ;;
     web) wanted="$BUILD_PACKAGES $WEB_PACKAGES" ;;
-    test) wanted="$BUILD_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES" ;;
-    bench) wanted="$BUILD_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES $BENCH_PACKAGES" ;;
-    list) echo "$BUILD_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES $BENCH_PACKAGES"; exit 0 ;;
-    *) echo "usage: $me [build|web|test|bench|list]" >&2; exit 2 ;;
+    windows) wanted="$BUILD_PACKAGES $WINDOWS_PACKAGES" ;;
+    test) wanted="$all_test" ;;
+    bench) wanted="$all_test $BENCH_PACKAGES" ;;
+    list) echo "$all_test $BENCH_PACKAGES"; exit 0 ;;
+    *) echo "usage: $me [build|release|web|windows|test|bench|list]" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
@@ -53,25 +67,100 @@ if [ "$(id -u)" = 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
     as_root="sudo"
 else
+    # Only the install is suggested as root: a build or a game run as root in a user's clone would
+    # leave files there (the build, save.dat) that the user can no longer write.
     cat >&2 <<EOF
 $me: these Debian packages are missing: $missing
 You are not root and sudo is not installed, so they cannot be installed from here. Either
-  - as root, run:  apt-get install $missing
-  - or run this command again as root,
+  - as root, install them:  apt-get install $missing
   - or have sudo installed and allowed for your user (as root: apt-get install sudo;
     usermod -aG sudo $(id -un); then log in again).
+Then run your command again as yourself.
 EOF
     exit 1
 fi
 
+# Asked once, before the progress line, so that sudo's question stands on a line of its own.
+[ -z "$as_root" ] || sudo -v
+
 log=$(mktemp "${TMPDIR:-/tmp}/quendrax-deps.XXXXXX")
+if [ -t 1 ]; then on_terminal=1; else on_terminal=0; fi
+waited=0
+
+# show TEXT: the progress line; on a terminal one line rewritten in place, elsewhere a line each.
+show() {
+    if [ "$on_terminal" = 1 ]; then
+        printf '\r  %-76.76s' "$1"
+    else
+        printf '  %s\n' "$1"
+    fi
+}
+
+# progress: copies apt-get's output (its status lines among it) into the log and shows how far it
+# is: the sources read while updating, the percentage while downloading and installing. Its exit
+# status is apt-get's, which comes last as "quendrax-status N".
+progress() {
+    result=1 shown="" sources=0
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >>"$log"
+        text=""
+        case $line in
+            quendrax-status\ *) result=${line#quendrax-status } ;;
+            Get:* | Hit:* | Ign:*)
+                sources=$((sources + 1))
+                text="reading the package lists: $sources"
+                ;;
+            dlstatus:* | pmstatus:*)
+                rest=${line#*:}
+                rest=${rest#*:}
+                percent=${rest%%:*}
+                percent=${percent%%.*}
+                what=${rest#*:}
+                case $line in
+                    dl*) text="downloading: $percent%" ;;
+                    *) text="installing: $percent% ($what)" ;;
+                esac
+                # Away from a terminal, a line for every tenth of the way.
+                [ "$on_terminal" = 1 ] || text="${text%%:*}: $((percent / 10 * 10))%"
+                ;;
+        esac
+        if [ -n "$text" ] && [ "$text" != "$shown" ]; then
+            show "$text"
+            shown=$text
+        fi
+    done
+    [ "$on_terminal" = 0 ] || [ -z "$shown" ] || printf '\r%-78s\r' ""
+    return "$result"
+}
+
+# run_apt ARGUMENTS...: runs apt-get without questions, its progress shown; waits while another package
+# manager holds a lock, saying so once, up to LOCK_WAIT seconds.
+run_apt() {
+    deadline=$(($(date +%s) + LOCK_WAIT))
+    while :; do
+        mark=$(wc -l <"$log")
+        # shellcheck disable=SC2086 # as_root is a word or nothing
+        if { $as_root env DEBIAN_FRONTEND=noninteractive apt-get -q -o APT::Status-Fd=1 \
+            -o Dpkg::Use-Pty=0 "$@" 2>&1 </dev/null; echo "quendrax-status $?"; } | progress; then
+            return 0
+        fi
+        tail -n "+$((mark + 1))" "$log" | grep -q "Could not get lock" || return 1
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
+        if [ "$waited" = 0 ]; then
+            holder=$(tail -n "+$((mark + 1))" "$log" | sed -n 's/.*It is held by process \([0-9]*\) (\([^)]*\)).*/ (\2, process \1)/p' | head -n 1)
+            echo "$me: another package manager$holder is at work; waiting for it, up to $((LOCK_WAIT / 60)) minutes"
+            waited=1
+        fi
+        sleep 5
+    done
+}
+
 echo "$me: installing$([ -n "$as_root" ] && echo " with sudo"): $missing"
 # No questions and no front-end noise: the packages' defaults are right for a build machine.
 # shellcheck disable=SC2086 # the package names are words
-if ! $as_root env DEBIAN_FRONTEND=noninteractive apt-get -q update >"$log" 2>&1 ||
-    ! $as_root env DEBIAN_FRONTEND=noninteractive apt-get -q -y --no-install-recommends \
-        -o Dpkg::Use-Pty=0 install $missing >>"$log" 2>&1; then
-    tail -n 25 "$log" >&2
+if ! run_apt update || ! run_apt -y --no-install-recommends install $missing; then
+    [ "$on_terminal" = 0 ] || echo
+    grep -v -e '^dlstatus:' -e '^pmstatus:' -e '^quendrax-status' "$log" | tail -n 25 >&2
     echo "$me: apt-get failed; its whole output is in $log" >&2
     exit 1
 fi
