@@ -15,7 +15,10 @@ CMAKE_FLAGS="-DQUENDRAX_TESTS=ON -DQUENDRAX_BENCH=ON -DQUENDRAX_WEB=ON ${CMAKE_F
     "$here/tools/build.sh" "$build_dir"
 cd "$build_dir"
 rm -f Testing/results.xml
+# On a terminal, one line that counts the tests; the output of a failed one is shown whole.
+progress=""
+[ ! -t 1 ] || progress="--progress"
 status=0
-ctest --output-on-failure --parallel "$jobs" --output-junit "$PWD/Testing/results.xml" "$@" || status=$?
+ctest $progress --output-on-failure --parallel "$jobs" --output-junit "$PWD/Testing/results.xml" "$@" || status=$?
 [ ! -f Testing/results.xml ] || python3 "$here/tools/skipped-tests.py" . || true
 exit "$status"

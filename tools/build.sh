@@ -70,7 +70,7 @@ progress() {
                         if [ -z "$total" ] || [ "${step#*/}" = "$total" ]; then
                             finished=${step%/*} total=${step#*/}
                         else
-                            web="; the web page: ${step%/*} of ${step#*/}"
+                            web=", the web page ${step%/*} of ${step#*/}"
                         fi
                         ;;
                     \[*[0-9]%\]\ *)
@@ -119,7 +119,7 @@ run() {
     } | progress "$log" "$what"; then
         return 0
     fi
-    echo "$me: $what failed; the whole output is in $log:" >&2
+    echo "$me: $what failed in $build_dir; the whole output is in $log:" >&2
     # Ninja marks the failed step, CMake its errors; otherwise the end of the log says the most.
     first=$(grep -n -m 1 -e '^FAILED: ' -e '^CMake Error' -e ' Error [0-9]*$' "$log" | cut -d: -f1)
     if [ -n "$first" ]; then
@@ -130,13 +130,16 @@ run() {
     exit 1
 }
 
-name=$build_dir
-case $build_dir in "$PWD"/*) name=${build_dir#"$PWD"/} ;; esac
+case $target in
+    "") what="building" ;;
+    quendrax) what="building the game" ;;
+    *) what="building $target" ;;
+esac
 if [ -n "$configure" ]; then
     # shellcheck disable=SC2086 # the flags are words
-    run "$build_dir/configure.log" "configuring $name" cmake -S "$source_dir" -B "$build_dir" $configure
+    run "$build_dir/configure.log" "configuring $build_dir" cmake -S "$source_dir" -B "$build_dir" $configure
 fi
-run "$build_dir/build.log" "building ${target:-everything} in $name" cmake --build "$build_dir" "$@"
+run "$build_dir/build.log" "$what" cmake --build "$build_dir" "$@"
 # The compiler's warnings are for developers, who build with QUENDRAX_WERROR=ON; a count says where.
 warnings=$(grep -v -e '^g\{0,1\}make' "$build_dir/build.log" | grep -c -e ': warning: ' || true)
 if [ "$warnings" != 0 ]; then

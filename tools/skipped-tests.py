@@ -34,7 +34,8 @@ def skip_patterns(build):
     for test in json.loads(out or "{}").get("tests", []):
         for prop in test.get("properties", []):
             if prop["name"] == "SKIP_REGULAR_EXPRESSION":
-                patterns[test["name"]] = prop["value"]
+                value = prop["value"]
+                patterns[test["name"]] = value if isinstance(value, list) else [value]
     return patterns
 
 
@@ -86,7 +87,7 @@ def main():
         name = case.get("name")
         output = case.findtext("system-out") or ""
         if case.get("status") == "notrun" or case.find("skipped") is not None:
-            skipped.append((name, reason(output, patterns.get(name, "").split(";"))))
+            skipped.append((name, reason(output, patterns.get(name, []))))
         elif case.get("status") == "run" and case.find("failure") is None:
             inner += [(name, why) for why in inner_skips(output)]
     unexpected = 0

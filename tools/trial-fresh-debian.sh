@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A new user's first hour, repeated on a fresh minimal Debian: debootstrap a minbase root, clone the
-# project into it, and there run the README's commands as root and as a user (without and with sudo):
-# ./play.sh and ./test.sh, cmake --install and its undoing, and the Debian package made, linted,
-# installed, played from PATH and removed. Prints each step with the time it took; exits non-zero at the first
+# project into it, and there run the README's commands in its order, as root and as a user (without
+# and with sudo): ./play.sh first, then ./test.sh, which must skip no test but for a known reason
+# (tools/skipped-tests.py --strict), cmake --install and its undoing, and the Debian package made,
+# linted, installed, played from PATH and removed. Prints each step with the time it took; exits non-zero at the first
 # failure, with the end of that step's log.
 #
 #   sudo tools/trial-fresh-debian.sh [ROOT]
@@ -148,10 +149,17 @@ clone() {
     true
 }
 
+# The user without sudo is told to install as root, and never to run the command itself as root,
+# which would leave root's files in the clone.
 refused_without_sudo() {
     local status=0
-    as_player "cd quendrax && ./test.sh" || status=$?
+    as_player "cd quendrax && ./play.sh" || status=$?
     [ "$status" = 1 ] || { echo "expected exit status 1, got $status"; return 1; }
+    if grep -q "again as root" "$log"; then
+        echo "suggests running the command as root"
+        return 1
+    fi
+    [ ! -e "$root/home/player/quendrax/build" ] || { echo "a build directory was made"; return 1; }
 }
 
 # pane COMMAND-LINE: starts a host tmux pane of 80 x 25 running the command line, its exit status
@@ -218,23 +226,24 @@ root_tests() {
     fi
 }
 
-# The tests that need outside tools run again verbosely: none of them may skip.
+# No test of the last ./test.sh in DIR (under the home of the given runner) skipped but for a known
+# reason: one that follows from who runs it or the build type, never from a missing tool.
+# nothing_skipped RUNNER DIR
 nothing_skipped() {
-    local out
-    out=$(as_root "cd quendrax/build && ctest -L 'packaging|tmux' -V" 2>&1)
-    echo "$out" | grep -E "^[0-9]+: (Ran [0-9]+ tests|OK|FAILED)|skipped|tests passed" || true
-    echo "checks run: $(echo "$out" | sed -nE 's/^[0-9]+: Ran ([0-9]+) tests? .*/\1/p' | awk '{ n += $1 } END { print n + 0 }')"
-    ! echo "$out" | grep -qE "skipped"
+    "$1" "cd $2 && python3 tools/skipped-tests.py build --strict"
+    "$1" "cd $2/build && ctest -N" | tail -n 1
 }
+root_skips_nothing() { nothing_skipped as_root quendrax; }
+player_skips_nothing() { nothing_skipped as_player quendrax; }
 
 # The README's install, as root.
 release_build() {
-    as_root "cd quendrax && tools/deps.sh test && \
+    as_root "cd quendrax && tools/deps.sh release && \
         cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUENDRAX_TESTS=OFF -DQUENDRAX_BENCH=OFF && \
         cmake --build build-release --parallel \"\$(nproc)\""
 }
 
-# The README's performance commands, each benchmark run briefly.
+# The performance commands of doc/performance.md, each benchmark run briefly.
 performance() {
     as_root "cd quendrax && tools/deps.sh bench && \
         cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release && \
@@ -299,7 +308,7 @@ player_tests_with_sudo() {
 
 # The README's install and package, as the user with sudo.
 player_installs_with_sudo() {
-    as_player "cd quendrax && tools/deps.sh test && \
+    as_player "cd quendrax && tools/deps.sh release && \
         cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUENDRAX_TESTS=OFF -DQUENDRAX_BENCH=OFF && \
         cmake --build build-release --parallel \"\$(nproc)\" && \
         sudo cmake --install build-release --strip && command -v quendrax && \
@@ -315,15 +324,15 @@ step "debootstrap --variant=minbase $suite" make_root
 step "mount /proc, /sys, /dev, /dev/pts and /dev/shm in the root" mount_all
 step "clone the project for root and for the user 'player'" clone
 show "^commit|uncommitted"
-step "user without sudo: ./test.sh says what to install, and fails" refused_without_sudo
+step "user without sudo: ./play.sh says what to install as root, and fails" refused_without_sudo
 show "missing|as root|sudo"
 step "root: ./play.sh installs, builds and starts the game; play, Esc, a key" root_plays
 show "HIGHSCORE|QUENDRAX|in play|GAME OVER|exit status"
 step "root: ./test.sh installs the test tools, builds everything, runs every test" root_tests
 show "tools/deps.sh|tests passed|Total Test time"
-step "the tests that use outside tools skip nothing" nothing_skipped
-show "tests passed|^checks run"
-step "root: the README's performance commands (shortened runs)" performance
+step "no test skipped but for a known reason" root_skips_nothing
+show "^  |Total Tests"
+step "root: the performance commands of doc/performance.md (shortened runs)" performance
 show "tools/deps.sh|^BM_|^first write|^frames per second|^peak"
 step "root: the README's release build in build-release" release_build
 step "root: cmake --install build-release --strip, then the uninstall target" install_and_uninstall
@@ -343,6 +352,8 @@ show "QUENDRAX|quendrax -"
 step "root: apt-get remove quendrax" remove_package
 step "user with sudo: ./test.sh installs what is missing through sudo, runs every test" player_tests_with_sudo
 show "tools/deps.sh|tests passed|Total Test time"
+step "user with sudo: no test skipped but for a known reason" player_skips_nothing
+show "^  |Total Tests"
 step "user with sudo: the install and uninstall, the package installed and removed" player_installs_with_sudo
 show "^/usr|Removing /|generated"
 printf '[%s] the trial passed\n' "$(clock)"
