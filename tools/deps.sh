@@ -96,32 +96,28 @@ show() {
     fi
 }
 
-# progress: copies apt-get's output (its status lines among it) into the log and shows how far it
-# is: the sources read while updating, the percentage while downloading and installing. Its exit
-# status is apt-get's, which comes last as "quendrax-status N".
+# progress WHAT: copies apt-get's output (its status lines among it) into the log and shows how far it
+# is: WHAT and the percentage while downloading, the percentage and the step while installing. Its
+# exit status is apt-get's, which comes last as "quendrax-status N".
 progress() {
-    result=1 shown="" sources=0
+    result=1 shown=""
     while IFS= read -r line; do
         printf '%s\n' "$line" >>"$log"
         text=""
         case $line in
             quendrax-status\ *) result=${line#quendrax-status } ;;
-            Get:* | Hit:* | Ign:*)
-                sources=$((sources + 1))
-                text="reading the package lists: $sources"
-                ;;
             dlstatus:* | pmstatus:*)
                 rest=${line#*:}
                 rest=${rest#*:}
                 percent=${rest%%:*}
                 percent=${percent%%.*}
-                what=${rest#*:}
-                case $line in
-                    dl*) text="downloading: $percent%" ;;
-                    *) text="installing: $percent% ($what)" ;;
-                esac
+                step=${rest#*:}
                 # Away from a terminal, a line for every tenth of the way.
-                [ "$on_terminal" = 1 ] || text="${text%%:*}: $((percent / 10 * 10))%"
+                [ "$on_terminal" = 1 ] || percent=$((percent / 10 * 10)) step=""
+                case $line in
+                    dl*) text="$1: $percent%" ;;
+                    *) text="installing: $percent%${step:+ ($step)}" ;;
+                esac
                 ;;
         esac
         if [ -n "$text" ] && [ "$text" != "$shown" ]; then
@@ -133,15 +129,17 @@ progress() {
     return "$result"
 }
 
-# run_apt ARGUMENTS...: runs apt-get without questions, its progress shown; waits while another package
-# manager holds a lock, saying so once, up to LOCK_WAIT seconds.
+# run_apt WHAT ARGUMENTS...: runs apt-get without questions, its progress shown as WHAT; waits while
+# another package manager holds a lock, saying so once, up to LOCK_WAIT seconds.
 run_apt() {
+    what=$1
+    shift
     deadline=$(($(date +%s) + LOCK_WAIT))
     while :; do
         mark=$(wc -l <"$log")
         # shellcheck disable=SC2086 # as_root is a word or nothing
         if { $as_root env DEBIAN_FRONTEND=noninteractive apt-get -q -o APT::Status-Fd=1 \
-            -o Dpkg::Use-Pty=0 "$@" 2>&1 </dev/null; echo "quendrax-status $?"; } | progress; then
+            -o Dpkg::Use-Pty=0 "$@" 2>&1 </dev/null; echo "quendrax-status $?"; } | progress "$what"; then
             return 0
         fi
         tail -n "+$((mark + 1))" "$log" | grep -q "Could not get lock" || return 1
@@ -158,7 +156,8 @@ run_apt() {
 echo "$me: installing$([ -n "$as_root" ] && echo " with sudo"): $missing"
 # No questions and no front-end noise: the packages' defaults are right for a build machine.
 # shellcheck disable=SC2086 # the package names are words
-if ! run_apt update || ! run_apt -y --no-install-recommends install $missing; then
+if ! run_apt "reading the package lists" update ||
+    ! run_apt "downloading" -y --no-install-recommends install $missing; then
     [ "$on_terminal" = 0 ] || echo
     grep -v -e '^dlstatus:' -e '^pmstatus:' -e '^quendrax-status' "$log" | tail -n 25 >&2
     echo "$me: apt-get failed; its whole output is in $log" >&2
