@@ -96,28 +96,41 @@ show() {
     fi
 }
 
-# progress WHAT: copies apt-get's output (its status lines among it) into the log and shows how far it
-# is: WHAT and the percentage while downloading, the percentage and the step while installing. Its
-# exit status is apt-get's, which comes last as "quendrax-status N".
+# progress: copies apt-get's output into the log and shows how far it is: the sources read while
+# updating; the packages fetched, then unpacked and set up, out of those apt-get said it would
+# install. (apt-get's status lines for programs, APT::Status-Fd, are not used: with them on the pipe,
+# packages' scripts that write to it fail with an I/O error, ca-certificates' among them.) Its exit
+# status is apt-get's, which comes last as "quendrax-status N".
 progress() {
-    result=1 shown=""
+    result=1 shown="" total=0 sources=0 fetched=0 done_steps=0
     while IFS= read -r line; do
-        printf '%s\n' "$line" >>"$log"
         text=""
         case $line in
             quendrax-status\ *) result=${line#quendrax-status } ;;
-            dlstatus:* | pmstatus:*)
-                rest=${line#*:}
-                rest=${rest#*:}
-                percent=${rest%%:*}
-                percent=${percent%%.*}
-                step=${rest#*:}
-                # Away from a terminal, a line for every tenth of the way.
-                [ "$on_terminal" = 1 ] || percent=$((percent / 10 * 10)) step=""
-                case $line in
-                    dl*) text="$1: $percent%" ;;
-                    *) text="installing: $percent%${step:+ ($step)}" ;;
-                esac
+            *) printf '%s\n' "$line" >>"$log" ;;
+        esac
+        case $line in
+            *" upgraded, "*" newly installed"*)
+                upgraded=${line%% upgraded*}
+                new=${line#*upgraded, }
+                new=${new%% newly*}
+                total=$((upgraded + new))
+                ;;
+            Get:* | Hit:* | Ign:*)
+                if [ "$total" = 0 ]; then
+                    sources=$((sources + 1))
+                    text="reading the package lists: $sources sources"
+                else
+                    fetched=$((fetched + 1))
+                    text="downloading: package $fetched of $total"
+                    [ "$on_terminal" = 1 ] || text="downloading: $(((fetched * 10 / total) * 10))%"
+                fi
+                ;;
+            Unpacking\ * | Setting\ up\ *)
+                [ "$total" = 0 ] || done_steps=$((done_steps + 1))
+                [ "$total" = 0 ] || percent=$((done_steps * 50 / total))
+                [ "$total" = 0 ] || text="installing: $percent% (${line%% ...})"
+                [ "$on_terminal" = 1 ] || [ "$total" = 0 ] || text="installing: $((percent / 10 * 10))%"
                 ;;
         esac
         if [ -n "$text" ] && [ "$text" != "$shown" ]; then
@@ -129,17 +142,15 @@ progress() {
     return "$result"
 }
 
-# run_apt WHAT ARGUMENTS...: runs apt-get without questions, its progress shown as WHAT; waits while
-# another package manager holds a lock, saying so once, up to LOCK_WAIT seconds.
+# run_apt ARGUMENTS...: runs apt-get without questions, its progress shown; waits while another
+# package manager holds a lock, saying so once, up to LOCK_WAIT seconds.
 run_apt() {
-    what=$1
-    shift
     deadline=$(($(date +%s) + LOCK_WAIT))
     while :; do
         mark=$(wc -l <"$log")
         # shellcheck disable=SC2086 # as_root is a word or nothing
-        if { $as_root env DEBIAN_FRONTEND=noninteractive apt-get -q -o APT::Status-Fd=1 \
-            -o Dpkg::Use-Pty=0 "$@" 2>&1 </dev/null; echo "quendrax-status $?"; } | progress "$what"; then
+        if { $as_root env DEBIAN_FRONTEND=noninteractive apt-get -q -o Dpkg::Use-Pty=0 "$@" \
+            2>&1 </dev/null; echo "quendrax-status $?"; } | progress; then
             return 0
         fi
         tail -n "+$((mark + 1))" "$log" | grep -q "Could not get lock" || return 1
@@ -156,10 +167,9 @@ run_apt() {
 echo "$me: installing$([ -n "$as_root" ] && echo " with sudo"): $missing"
 # No questions and no front-end noise: the packages' defaults are right for a build machine.
 # shellcheck disable=SC2086 # the package names are words
-if ! run_apt "reading the package lists" update ||
-    ! run_apt "downloading" -y --no-install-recommends install $missing; then
+if ! run_apt update || ! run_apt -y --no-install-recommends install $missing; then
     [ "$on_terminal" = 0 ] || echo
-    grep -v -e '^dlstatus:' -e '^pmstatus:' -e '^quendrax-status' "$log" | tail -n 25 >&2
+    tail -n 25 "$log" >&2
     echo "$me: apt-get failed; its whole output is in $log" >&2
     exit 1
 fi
