@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""The documents' check finds each kind of fault in faults.md, and only those."""
+import os
+import subprocess
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+
+EXPECTED = [
+    "../../doc/missing.md: no such file",
+    "tools/nosuch.sh: no such file",
+    "tests/golden/*.nothing: no such file",
+    "frobnicate --now: unknown command: frobnicate",
+    "tools/deps.sh everything: tools/deps.sh has no set everything",
+    "make play nosuchtarget: make has no target nosuchtarget",
+    "./test.sh -L nosuchlabel: no test has the label nosuchlabel",
+    "./build/nosuchprogram: ./build/nosuchprogram is not a program the build makes",
+    "tools/nosuch.sh: no such script tools/nosuch.sh",
+    "python3 bench/nosuch.py: no such file bench/nosuch.py",
+    "python3 tests/golden/check.py build/quendrax-nosuch: build/quendrax-nosuch is not a program the build makes",
+]
+
+
+class DocumentCheck(unittest.TestCase):
+    def test_finds_each_fault_of_the_fixture_and_nothing_else(self):
+        run = subprocess.run([sys.executable, os.path.join(HERE, "check.py"), ROOT, "--only",
+                              os.path.join(HERE, "faults.md")], stdout=subprocess.PIPE, text=True)
+        found = [line.split(": ", 1)[1] for line in run.stdout.splitlines() if line.startswith("tests/docs/faults.md: ")]
+        self.assertEqual(found, EXPECTED)
+        self.assertEqual(run.returncode, 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
