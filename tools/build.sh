@@ -107,7 +107,7 @@ progress() {
 # run LOG WHAT COMMAND...: runs the command quietly, its progress shown; on failure shows the part
 # of its log that says why.
 run() {
-    log=$1 what=$2
+    run_log=$1 run_what=$2
     shift 2
     if {
         (while sleep 2; do echo quendrax-tick; done) &
@@ -116,16 +116,16 @@ run() {
         "$@" 2>&1 </dev/null || status=$?
         kill "$ticker" 2>/dev/null || true
         echo "quendrax-status $status"
-    } | progress "$log" "$what"; then
+    } | progress "$run_log" "$run_what"; then
         return 0
     fi
-    echo "$me: $what failed in $build_dir; the whole output is in $log:" >&2
+    echo "$me: $run_what failed in $build_dir; the whole output is in $run_log:" >&2
     # Ninja marks the failed step, CMake its errors; otherwise the end of the log says the most.
-    first=$(grep -n -m 1 -e '^FAILED: ' -e '^CMake Error' -e ' Error [0-9]*$' "$log" | cut -d: -f1)
+    first=$(grep -n -m 1 -e '^FAILED: ' -e '^CMake Error' -e ' Error [0-9]*$' "$run_log" | cut -d: -f1)
     if [ -n "$first" ]; then
-        sed -n "${first},$((first + 60))p" "$log" >&2
+        sed -n "${first},$((first + 60))p" "$run_log" >&2
     else
-        tail -n 40 "$log" >&2
+        tail -n 40 "$run_log" >&2
     fi
     exit 1
 }

@@ -9,7 +9,8 @@
 #   sudo tools/trial-fresh-debian.sh [ROOT]
 #
 # ROOT (default: a new directory under /var/tmp) must not exist yet. SUITE (bookworm) and MIRROR
-# (http://deb.debian.org/debian) choose the system; KEEP_ROOT=1 leaves it in place afterwards.
+# (http://deb.debian.org/debian) choose the system; KEEP_ROOT=1 leaves it in place afterwards; JOBS
+# (a number) caps the jobs of the builds and tests in the root, on a machine shared with others.
 # Needs root, network access to the mirror, and debootstrap, git and tmux here (installed when
 # missing). Takes some minutes; it is not part of CI.
 set -euo pipefail
@@ -103,8 +104,13 @@ step() {
 show() { grep -E "$1" "$log" | sed 's/^/         > /' || true; }
 
 # The way a person logs in with nothing set: root's or a user's login shell, no locale, a terminal.
-as_root() { chroot "$root" /usr/bin/env -i TERM=xterm-256color HOME=/root /bin/bash -lc "cd; $1"; }
-as_player() { chroot "$root" /usr/bin/env -i TERM=xterm-256color /usr/sbin/runuser -l player -c "$1"; }
+jobs=""
+if [ -n "${JOBS:-}" ]; then
+    [[ "$JOBS" =~ ^[1-9][0-9]*$ ]] || { echo "trial: JOBS must be a number" >&2; exit 1; }
+    jobs="export JOBS=$JOBS; "
+fi
+as_root() { chroot "$root" /usr/bin/env -i TERM=xterm-256color HOME=/root /bin/bash -lc "cd; $jobs$1"; }
+as_player() { chroot "$root" /usr/bin/env -i TERM=xterm-256color /usr/sbin/runuser -l player -c "$jobs$1"; }
 as_root_line() { echo "chroot $root /usr/bin/env -i TERM=xterm-256color HOME=/root /bin/bash -lc 'cd; $1'"; }
 as_player_line() { echo "chroot $root /usr/bin/env -i TERM=xterm-256color /usr/sbin/runuser -l player -c '$1'"; }
 
