@@ -22,7 +22,7 @@ KNOWN = [
     ("not root", r"needs root|run as root"),
     ("a build type", r"checked in debug and sanitizer builds only|not an optimised build without sanitizers"),
     ("a sanitizer build", r"sanitizer build|under the sanitizers"),
-    ("the system refuses user namespaces (a chroot)", r"refuses user namespaces"),
+    ("user namespaces refused, as in a chroot", r"refuses user namespaces"),
 ]
 
 
