@@ -110,7 +110,8 @@ run() {
     run_log=$1 run_what=$2
     shift 2
     if {
-        (while sleep 2; do echo quendrax-tick; done) &
+        # The sleep writes nowhere, so that the end of the ticker ends the pipe at once.
+        (while sleep 2 >/dev/null 2>&1; do echo quendrax-tick; done) &
         ticker=$!
         status=0
         "$@" 2>&1 </dev/null || status=$?

@@ -10,9 +10,10 @@ of the project's folders (`tools/deps.sh`, `tests/golden/*.out`). A command is a
 block (indented, or fenced as sh, bash or without a language): its program is a script or file of
 the project, a program the build makes, or one of KNOWN_PROGRAMS; the words after a script of the
 project that select something (a make target, a set of tools/deps.sh, a ctest label) must be ones it
-has, and every argument that names a file of the project must exist. HTML comments are not shown to
-a reader, so what they hold is not checked. Prints each fault and fails if there is one. --only checks
-the given files alone, against ROOT's scripts.
+has, every QUENDRAX_ option set with -D must be one of the project's, and every argument that names a
+file of the project must exist. HTML comments are not shown to a reader, so what they hold is not
+checked. Prints each fault and fails if there is one. --only checks the given files alone, against
+ROOT's scripts.
 """
 import glob
 import os
@@ -68,6 +69,17 @@ def labels():
     for path in glob.glob(os.path.join(ROOT, "**", "*.cmake"), recursive=True) + glob.glob(
             os.path.join(ROOT, "**", "CMakeLists.txt"), recursive=True):
         found.update(re.findall(r"LABELS\s+([\w-]+)", read(path)))
+    return found
+
+
+def options():
+    """The project's CMake options and cache settings."""
+    found = set()
+    for path in glob.glob(os.path.join(ROOT, "**", "*.cmake"), recursive=True) + glob.glob(
+            os.path.join(ROOT, "**", "CMakeLists.txt"), recursive=True):
+        text = read(path)
+        found.update(re.findall(r"option\(\s*(QUENDRAX_\w+)", text))
+        found.update(re.findall(r"set\(\s*(QUENDRAX_\w+)[^)]*\bCACHE\b", text))
     return found
 
 
@@ -192,6 +204,9 @@ def check_commands(doc, text, known):
         except ValueError as error:
             faults.append("%s: %s: %s" % (rel(doc), line, error))
             continue
+        for option in re.findall(r"-D(QUENDRAX_\w+)=", line):
+            if option not in known["options"]:
+                faults.append("%s: %s: no CMake option %s" % (rel(doc), line, option))
         command = []
         for word in words + [";"]:
             if word in ("&&", "||", ";", "|"):
@@ -202,7 +217,8 @@ def check_commands(doc, text, known):
 
 
 def main():
-    known = {"targets": targets(), "labels": labels(), "make": make_targets(), "groups": deps_groups()}
+    known = {"targets": targets(), "labels": labels(), "make": make_targets(), "groups": deps_groups(),
+             "options": options()}
     docs = ONLY if ONLY is not None else documents()
     for doc in docs:
         text = read(doc)

@@ -20,6 +20,7 @@ EXPECTED = [
     "tools/nosuch.sh: no such script tools/nosuch.sh",
     "python3 bench/nosuch.py: no such file bench/nosuch.py",
     "python3 tests/golden/check.py build/quendrax-nosuch: build/quendrax-nosuch is not a program the build makes",
+    'CMAKE_FLAGS="-DQUENDRAX_WERROR=ON -DQUENDRAX_NOSUCH=ON" ./test.sh: no CMake option QUENDRAX_NOSUCH',
 ]
 
 
