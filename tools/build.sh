@@ -15,6 +15,18 @@ jobs=${JOBS:-$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || ech
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 export CMAKE_BUILD_PARALLEL_LEVEL
 
+# A directory that root built in a user's clone (sudo ./play.sh, say) cannot be built on by the user:
+# said plainly here, not as a "Permission denied" deep in the build.
+for path in "$build_dir" "$build_dir/CMakeCache.txt" "$build_dir/build.log"; do
+    if [ -e "$path" ] && [ ! -w "$path" ]; then
+        echo "$me: $path is not yours to write (was it built as root?); as root: chown -R $(id -un): $build_dir" >&2
+        exit 1
+    fi
+done
+if [ "$(id -u)" = 0 ] && [ "$(stat -c %u "$source_dir")" != 0 ]; then
+    echo "$me: building as root in a clone that is not root's: $build_dir will be root's" >&2
+fi
+
 configure=""
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     generator=""

@@ -61,7 +61,7 @@ class Stubbed(unittest.TestCase):
         self.bin = os.path.join(self.stub, "bin")
         os.mkdir(self.bin)
         for tool in ["sh", "env", "date", "mkdir", "grep", "sed", "tail", "cut", "sleep", "kill", "cat",
-                     "nproc", "dirname", "python3"]:
+                     "nproc", "dirname", "python3", "id", "stat"]:
             found = shutil.which(tool)
             if found:
                 os.symlink(found, os.path.join(self.bin, tool))
@@ -109,6 +109,19 @@ class Build(Stubbed):
             "tools/build.sh: building failed in %s; the whole output is in %s/build.log:" % (build, build),
             "FAILED: c.o", "c.cpp:1:5: error: expected expression", "ninja: build stopped",
         ])
+
+
+    @unittest.skipIf(os.geteuid() == 0, "the superuser may write any directory")
+    def test_a_directory_the_user_cannot_write_is_said_so_before_building(self):
+        build = os.path.join(self.stub, "build")
+        os.mkdir(build)
+        open(os.path.join(build, "CMakeCache.txt"), "w").close()
+        os.chmod(os.path.join(build, "CMakeCache.txt"), 0o444)
+        run = self.run_in(["sh", BUILD, build])
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("CMakeCache.txt is not yours to write (was it built as root?); as root: chown -R ",
+                      run.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.stub, "cmake.calls")))
 
 
 class SkippedTests(Stubbed):
