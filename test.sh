@@ -18,7 +18,11 @@ rm -f Testing/results.xml
 # On a terminal, one line that counts the tests; the output of a failed one is shown whole.
 progress=""
 [ ! -t 1 ] || progress="--progress"
+# The results, for the list of skips (ctest 3.21 and later write them).
+results=""
+! ctest --help 2>/dev/null | grep -q -e --output-junit || results="--output-junit Testing/results.xml"
 status=0
-ctest $progress --output-on-failure --parallel "$jobs" --output-junit "$PWD/Testing/results.xml" "$@" || status=$?
+# shellcheck disable=SC2086 # the options are words
+ctest $progress --output-on-failure --parallel "$jobs" $results "$@" || status=$?
 [ ! -f Testing/results.xml ] || python3 "$here/tools/skipped-tests.py" . || true
 exit "$status"

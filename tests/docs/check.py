@@ -11,9 +11,10 @@ block (indented, or fenced as sh, bash or without a language): its program is a 
 the project, a program the build makes, or one of KNOWN_PROGRAMS; the words after a script of the
 project that select something (a make target, a set of tools/deps.sh, a ctest label) must be ones it
 has, every QUENDRAX_ option set with -D must be one of the project's, and every argument that names a
-file of the project must exist. HTML comments are not shown to a reader, so what they hold is not
-checked. Prints each fault and fails if there is one. --only checks the given files alone, against
-ROOT's scripts.
+file of the project must exist. The README has a line for every doc/*.md. HTML comments are not
+shown to a reader, so what they hold is not checked, but for a document the README names in one, a
+place kept for a section to come: once that document exists, its line must be shown. Prints each
+fault and fails if there is one. --only checks the given files alone, against ROOT's scripts.
 """
 import glob
 import os
@@ -105,6 +106,24 @@ def documents():
             if "://" not in link:
                 queue.append(os.path.join(os.path.dirname(path), link))
     return found
+
+
+def check_readme_lists_the_documents():
+    """The README has a line for every document in doc/; a document it names only in a comment, kept
+    for one to come, has its line shown once the document exists."""
+    path = os.path.join(ROOT, "README.md")
+    with open(path, encoding="utf-8") as f:
+        whole = f.read()
+    shown = set(os.path.normpath(link) for link in re.findall(r"\]\((doc/[^)#\s]+)", read(path)))
+    for doc in sorted(glob.glob(os.path.join(ROOT, "doc", "*.md"))):
+        if rel(doc) not in shown:
+            faults.append("README.md: no line for %s" % rel(doc))
+    waiting = set()
+    for comment in re.findall(r"<!--(.*?)-->", whole, flags=re.S):
+        waiting.update(os.path.normpath(link) for link in re.findall(r"\]\((doc/[^)#\s]+)", comment))
+    for link in sorted(waiting - shown):
+        if os.path.exists(os.path.join(ROOT, link)):
+            faults.append("README.md: %s exists now: show its line and section, out of the comment" % link)
 
 
 def check_names(doc, text):
@@ -220,6 +239,8 @@ def main():
     known = {"targets": targets(), "labels": labels(), "make": make_targets(), "groups": deps_groups(),
              "options": options()}
     docs = ONLY if ONLY is not None else documents()
+    if ONLY is None:
+        check_readme_lists_the_documents()
     for doc in docs:
         text = read(doc)
         check_names(doc, text)
