@@ -119,7 +119,7 @@ progress() {
             Get:* | Hit:* | Ign:*)
                 if [ "$total" = 0 ]; then
                     sources=$((sources + 1))
-                    text="reading the package lists: $sources sources"
+                    text="reading the package lists: source $sources"
                 else
                     fetched=$((fetched + 1))
                     text="downloading: package $fetched of $total"

@@ -89,7 +89,7 @@ class Deps(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual(run.stdout.splitlines()[0],
                          "tools/deps.sh: installing: cmake ninja-build make g++ libncurses-dev dpkg-dev file lintian")
-        for line in ["  reading the package lists: 1 sources", "  downloading: 50%", "  downloading: 100%",
+        for line in ["  reading the package lists: source 1", "  downloading: 50%", "  downloading: 100%",
                      "  installing: 50%", "  installing: 100%"]:
             self.assertIn(line, run.stdout.splitlines())
         calls = self.calls("apt-get")
