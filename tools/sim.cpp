@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "battlefield/battlefield.h"
 #include "battlefield/draw.h"
@@ -12,7 +13,6 @@
 #include "battlefield/progress.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
-#include "console/headless/headless.h"
 #include "console/keycodes.h"
 
 namespace {
@@ -191,13 +191,14 @@ void printScreen()
 }
 
 // Plays frames of the current level until it is won or lost or `frames` reaches the limit, a trace
-// line after each when asked: the game's playLevel with a frame limit. FrameGoOn: the limit came first.
-FrameResult playLevelWithin(const Options& o, uint64_t& frames)
+// line after each when asked: the game's level loop on the rules' step, with a frame limit and the keys
+// given. FrameGoOn: the limit came first. Nothing is drawn: drawing changes nothing the rules look at.
+FrameResult playLevelWithin(const Options& o, const std::vector<uint8_t>& keys, uint64_t& frames)
 {
     beginLevelPlay();
     FrameResult r = FrameGoOn;
     while (r == FrameGoOn && frames < o.frames) {
-        r = runFrame();
+        r = stepFrame(frames < keys.size() ? keys[frames] : NoKeyByte).result;
         ++frames;
         if (o.trace)
             std::printf("frame %" PRIu64 " level %d tick %d score %d countdown %d rng %u soldiers %zu "
@@ -209,13 +210,13 @@ FrameResult playLevelWithin(const Options& o, uint64_t& frames)
 }
 
 // The game's level sequence without its screens, from the level and score asked for.
-const char* playGame(const Options& o, uint64_t& frames)
+const char* playGame(const Options& o, const std::vector<uint8_t>& keys, uint64_t& frames)
 {
     seedRandom(o.seed);
     beginGame(o.level, o.score);
     for (;;) {
         startLevel();
-        const FrameResult r = playLevelWithin(o, frames);
+        const FrameResult r = playLevelWithin(o, keys, frames);
         if (r == FrameGoOn) return "playing";
         const LevelOutcome outcome = finishLevel(r);
         if (outcome == GameLost) return "lost";
@@ -229,12 +230,11 @@ int main(int argc, char** argv)
 {
     const Options o = parseOptions(argc, argv);
     resetBattlefield();
-    resetHeadless();
-    for (char c : o.keys)
-        headless.keys.push_back(c == '_' ? NoKey : c == '~' ? EscKey : static_cast<unsigned char>(c));
+    std::vector<uint8_t> keys;
+    for (char c : o.keys) keys.push_back(c == '_' ? NoKeyByte : c == '~' ? EscKey : static_cast<uint8_t>(c));
 
     uint64_t frames = 0;
-    const char* outcome = playGame(o, frames);
+    const char* outcome = playGame(o, keys, frames);
     printState(frames, outcome);
     if (o.screen) printScreen();
     // A run whose output did not all arrive (a full disk, a closed pipe) is a failed run, not a quiet one.

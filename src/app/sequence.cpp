@@ -2,9 +2,9 @@
 #include "app/sequence.h"
 
 #include "app/highscore.h"
+#include "app/play.h"
 #include "app/screens.h"
 #include "battlefield/battlefield.h"
-#include "battlefield/frame.h"
 #include "battlefield/progress.h"
 #include "platform/clock.h"
 
