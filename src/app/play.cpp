@@ -1,6 +1,7 @@
 // The play loop: the frame around the rules' step, and the pacing on the clock.
 #include "app/play.h"
 
+#include "app/session.h"
 #include "battlefield/draw.h"
 #include "console/console.h"
 #include "console/keycodes.h"
@@ -29,7 +30,9 @@ FrameResult playFrame()
     const uint32_t t0 = tickCount();
     drawBattlefield();
     flushFrame();
-    const FrameStep step = stepFrame(readKeyByte());
+    const uint8_t key = readKeyByte();
+    recordKey(key);
+    const FrameStep step = stepFrame(key);
     if (step.paced) paceFrame(t0);
     return step.result;
 }
