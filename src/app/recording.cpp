@@ -12,18 +12,20 @@ namespace {
 constexpr char FormatName[] = "quendrax-recording";
 constexpr char FormatVersion[] = "1";
 constexpr size_t LineWidth = 80;  // the longest keys line written, "keys " included
-constexpr char RunMark = '\\';    // begins an escape: "\xHH" one byte, "\N*K" N frames of key K
-constexpr char RunTimes = '*';
+constexpr char RunMark = '\\';    // begins an escape: "\xHH" one byte, "\NK" N frames of key K
 
 // Printable keys stand for themselves; these do not, being the notation's own.
 bool plainKey(uint8_t b) { return b > ' ' && b < 127 && b != '_' && b != '~' && b != RunMark; }
 
-// The notation of one frame's key: returns its length, at most 4.
-size_t keyToken(uint8_t b, char* p)
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The notation of one frame's key: returns its length, at most 4. In a run, after the count, a digit key
+// is written as an escape, so the count ends where the digits do.
+size_t keyToken(uint8_t b, char* p, bool inRun = false)
 {
     if (b == NoKeyByte) return *p = '_', 1;
     if (b == EscKey) return *p = '~', 1;
-    if (plainKey(b)) return *p = static_cast<char>(b), 1;
+    if (plainKey(b) && !(inRun && digit(static_cast<char>(b)))) return *p = static_cast<char>(b), 1;
     static const char hex[] = "0123456789abcdef";
     p[0] = RunMark;
     p[1] = 'x';
@@ -82,20 +84,20 @@ void putNumber(Writer& w, uint64_t n)
 // One token for `count` frames of key b: the run form where it is shorter than the keys one by one.
 void putKeys(Writer& w, uint8_t b, size_t count)
 {
-    char one[4];
+    char one[4], repeated[4];
     const size_t oneLength = keyToken(b, one);
+    const size_t repeatedLength = keyToken(b, repeated, true);
     char token[48];
     size_t length = 0;
     char digits[20];
     const size_t digitCount = decimal(count, digits);
-    const size_t runLength = 2 + digitCount + oneLength;
+    const size_t runLength = 1 + digitCount + repeatedLength;
     if (count > 1 && runLength < count * oneLength) {
         token[length++] = RunMark;
         std::memcpy(token + length, digits, digitCount);
         length += digitCount;
-        token[length++] = RunTimes;
-        std::memcpy(token + length, one, oneLength);
-        length += oneLength;
+        std::memcpy(token + length, repeated, repeatedLength);
+        length += repeatedLength;
         if (w.column + length > LineWidth) w.put("\nkeys ", 6), w.column = 5;
         w.put(token, length);
         return;
@@ -193,9 +195,9 @@ bool readOneKey(const std::string& s, size_t& i, uint8_t& b)
     return true;
 }
 
-std::string shown(const std::string& s, size_t from)
+std::string shown(const std::string& s, size_t from, size_t most = 8)
 {
-    std::string piece = s.substr(from, 8);
+    std::string piece = s.substr(from, most);
     std::string out;
     for (char c : piece) {
         if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) {
@@ -216,17 +218,18 @@ bool readKeysLine(Reader& rd, const std::string& s, Recording& out)
         const size_t start = i;
         uint64_t count = 1;
         uint8_t b = 0;
-        if (s[i] == RunMark && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '9') {
+        if (s[i] == RunMark && i + 1 < s.size() && digit(s[i + 1])) {
+            const std::string runForm =
+                "key '" + shown(s, start) +
+                "' outside the notation (a run is \\NK: N from 2, K one key, not a run)";
             size_t j = i + 1;
-            while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;
-            if (j >= s.size() || s[j] != RunTimes ||
-                !readCount(s.substr(i + 1, j - i - 1), MostRecordedFrames, count) || count < 2)
-                return rd.fail("key '" + shown(s, start) +
-                               "' outside the notation (a run is \\N*K, N from 2)");
-            i = j + 1;
-            if (i >= s.size() || !readOneKey(s, i, b))
-                return rd.fail("key '" + shown(s, start) +
-                               "' outside the notation (a run is \\N*K, N from 2)");
+            while (j < s.size() && digit(s[j])) ++j;
+            if (!readCount(s.substr(i + 1, j - i - 1), MostRecordedFrames, count) || count < 2)
+                return rd.fail(runForm);
+            i = j;
+            if (i >= s.size() || (s[i] == RunMark && i + 1 < s.size() && digit(s[i + 1])) ||
+                !readOneKey(s, i, b))
+                return rd.fail(runForm);
         } else if (!readOneKey(s, i, b)) {
             return rd.fail("key '" + shown(s, start) + "' outside the notation");
         }
@@ -339,29 +342,28 @@ bool readRecording(const char* text, size_t length, Recording& out, RecordingErr
                        FormatVersion);
     if (!whole) return rd.fail("cut short: the line has no end");
     if (!rd.next(line, whole)) return rd.lineNumber = 2, rd.fail("cut short: no seed line");
+    if (!whole) return rd.fail("cut short: the line has no end");
     if (line.compare(0, 5, "seed ") != 0) return rd.fail("malformed line: expected 'seed N'");
     uint64_t seed = 0;
     if (!readCount(line.substr(5), 4294967295ull, seed)) {
         uint64_t big = 0;
         if (readCount(line.substr(5), ~0ull, big) || line.size() > 25)
-            return rd.fail("seed " + shown(line.substr(5), 0) + " out of range (0 to 4294967295)");
-        return rd.fail("malformed seed '" + shown(line.substr(5), 0) + "'");
+            return rd.fail("seed " + shown(line.substr(5), 0, 24) + " out of range (0 to 4294967295)");
+        return rd.fail("malformed seed '" + shown(line.substr(5), 0, 24) + "'");
     }
     out.seed = static_cast<uint32_t>(seed);
-    if (!whole) return rd.fail("cut short: the line has no end");
     for (;;) {
         if (!rd.next(line, whole)) return ++rd.lineNumber, rd.fail("cut short: no end line");
+        if (!whole) return rd.fail("cut short: the line has no end");
         if (line.compare(0, 5, "keys ") == 0) {
             if (!readKeysLine(rd, line.substr(5), out)) return false;
         } else if (line.compare(0, 4, "end ") == 0) {
             if (!readEndLine(rd, line, out)) return false;
-            if (!whole) return rd.fail("cut short: the line has no end");
             if (rd.next(line, whole)) return rd.fail("text after the end line");
             return true;
         } else {
             return rd.fail("malformed line '" + shown(line, 0) + "': expected 'keys ...' or 'end ...'");
         }
-        if (!whole) return rd.fail("cut short: the line has no end");
     }
 }
 
