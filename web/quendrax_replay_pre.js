@@ -178,6 +178,10 @@
       sessionStorage.removeItem(WatchKey);
     } catch (e) { /* nothing left to watch */ }
   }
+  // A link opened over the page itself changes only the fragment: the page loads again to open it.
+  window.addEventListener('hashchange', function() {
+    if (location.hash.indexOf(LinkPrefix) === 0) location.reload();
+  });
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function() {
     replay.build();
