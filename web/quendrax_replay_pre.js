@@ -10,11 +10,10 @@
   var LinkPrefix = '#replay=';
   var WatchKey = 'quendrax/watch';    // a recording to watch on the next load
   var LastKey = 'quendrax/last';      // the text of the last game, played or watched
-  var ProblemKey = 'quendrax/problem';  // why the last attempt to watch gave nothing, for the next load
+  var MostLinkBytes = 8 * 1000 * 1000;  // of a link's recording, unpacked
 
   var replay = {
     text: null,     // the recording to watch, once unpacked
-    problem: null,  // why the recording asked for cannot be watched
     bar: null,
 
     take: function() { var t = replay.text; replay.text = null; return t; },
@@ -111,7 +110,7 @@
     },
     open: function(file) {
       // Far beyond any recording the game writes; a larger file is not read at all.
-      if (file.size > 80 * 1000 * 1000) {
+      if (file.size > MostLinkBytes) {
         replay.say('This file is too large to be a recording.');
         return;
       }
@@ -160,8 +159,22 @@
       var binary = atob(code.replace(/-/g, '+').replace(/_/g, '/'));
       var bytes = new Uint8Array(binary.length);
       for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
-      var plain = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
-      return new Response(plain).text();
+      // Read with a bound: a few kilobytes of link could unpack to gigabytes.
+      var reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+      var parts = [], size = 0;
+      var more = function() {
+        return reader.read().then(function(r) {
+          if (r.done) return new Blob(parts).text();
+          size += r.value.length;
+          if (size > MostLinkBytes) {
+            reader.cancel();
+            throw new Error('too large');
+          }
+          parts.push(r.value);
+          return more();
+        });
+      };
+      return more();
     },
   };
   Module['quendraxReplay'] = replay;

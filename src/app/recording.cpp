@@ -211,7 +211,7 @@ std::string shown(const std::string& s, size_t from, size_t most = 8)
     return out;
 }
 
-bool readKeysLine(Reader& rd, const std::string& s, Recording& out)
+bool readKeysLine(Reader& rd, const std::string& s, Recording& out, uint64_t mostFrames)
 {
     if (s.size() == 0) return rd.fail("a keys line with no keys");
     for (size_t i = 0; i < s.size();) {
@@ -224,7 +224,7 @@ bool readKeysLine(Reader& rd, const std::string& s, Recording& out)
                 "' outside the notation (a run is \\NK: N from 2, K one key, not a run)";
             size_t j = i + 1;
             while (j < s.size() && digit(s[j])) ++j;
-            if (!readCount(s.substr(i + 1, j - i - 1), MostRecordedFrames, count) || count < 2)
+            if (!readCount(s.substr(i + 1, j - i - 1), mostFrames, count) || count < 2)
                 return rd.fail(runForm);
             i = j;
             if (i >= s.size() || (s[i] == RunMark && i + 1 < s.size() && digit(s[i + 1])) ||
@@ -233,8 +233,8 @@ bool readKeysLine(Reader& rd, const std::string& s, Recording& out)
         } else if (!readOneKey(s, i, b)) {
             return rd.fail("key '" + shown(s, start) + "' outside the notation");
         }
-        if (count > MostRecordedFrames - out.keys.size())
-            return rd.fail("more than " + std::to_string(MostRecordedFrames) + " frames");
+        if (count > mostFrames - out.keys.size())
+            return rd.fail("more than " + std::to_string(mostFrames) + " frames");
         out.keys.insert(out.keys.end(), static_cast<size_t>(count), b);
     }
     return true;
@@ -325,7 +325,8 @@ const char* outcomeName(RecordedOutcome outcome)
     return outcome == EndLost ? "lost" : outcome == EndCompleted ? "completed" : "";
 }
 
-bool readRecording(const char* text, size_t length, Recording& out, RecordingError& error)
+bool readRecording(const char* text, size_t length, Recording& out, RecordingError& error,
+                   uint64_t mostFrames)
 {
     out = Recording{};
     Reader rd{text, length, 0, 0, &error};
@@ -356,7 +357,7 @@ bool readRecording(const char* text, size_t length, Recording& out, RecordingErr
         if (!rd.next(line, whole)) return ++rd.lineNumber, rd.fail("cut short: no end line");
         if (!whole) return rd.fail("cut short: the line has no end");
         if (line.compare(0, 5, "keys ") == 0) {
-            if (!readKeysLine(rd, line.substr(5), out)) return false;
+            if (!readKeysLine(rd, line.substr(5), out, mostFrames)) return false;
         } else if (line.compare(0, 4, "end ") == 0) {
             if (!readEndLine(rd, line, out)) return false;
             if (rd.next(line, whole)) return rd.fail("text after the end line");

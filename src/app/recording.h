@@ -38,8 +38,9 @@ struct RecordingError {
     std::string what;
 };
 // Reads a recording strictly; false, with the first fault in `error`, when the text is not a whole,
-// well-formed recording of this version. `out` is then unspecified.
-bool readRecording(const char* text, size_t length, Recording& out, RecordingError& error);
+// well-formed recording of this version, or holds more than mostFrames. `out` is then unspecified.
+bool readRecording(const char* text, size_t length, Recording& out, RecordingError& error,
+                   uint64_t mostFrames = MostRecordedFrames);
 // Reads the recording in the file at path as readRecording does. False, with one line in message
 // ("PATH:LINE: what is wrong", or "PATH: why it cannot be read"), when the file is no good recording.
 bool readRecordingFile(const char* path, Recording& out, std::string& message);

@@ -69,6 +69,7 @@ int framesNow()
 int32_t replayLevel()
 {
     beginPlay();
+    watch.shown[0] = '\0';  // the text screen before may have wiped the line: it is said again
     const Recording& r = session.watched;
     for (;;) {
         const uint32_t t0 = tickCount();
@@ -95,6 +96,7 @@ int32_t replayLevel()
 void holdReplayScreen(bool last)
 {
     if (watch.ended) return;
+    watch.shown[0] = '\0';
     if (last) {
         tellWatcher("the end: any key");
         readKey();

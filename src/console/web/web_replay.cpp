@@ -8,13 +8,20 @@
 
 #include "app/session.h"
 
+namespace {
+
+// The page has a few megabytes of memory in all: a recording it watches holds at most five hours.
+constexpr uint64_t MostPageFrames = 1800000;
+
+}  // namespace
+
 void takePageReplay()
 {
     char* text = quendrax_replay_take();
     session.replaying = false;
     if (text) {
         RecordingError error;
-        if (readRecording(text, std::strlen(text), session.watched, error)) {
+        if (readRecording(text, std::strlen(text), session.watched, error, MostPageFrames)) {
             session.replaying = true;
         } else {
             const std::string why = "recording line " + std::to_string(error.line) + ": " + error.what;
@@ -28,6 +35,5 @@ void takePageReplay()
 void keepPageRecording()
 {
     const Recording& r = session.replaying ? session.watched : session.taken;
-    if (!session.replaying) session.taken.keys.resize(static_cast<size_t>(session.takenFrames));
     quendrax_replay_keep(recordingText(r).c_str());
 }
