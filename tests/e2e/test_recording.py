@@ -21,6 +21,15 @@ def record_command(path, seed=None):
     return "%s%s --record %s" % (shell_quote(GAME), seed_option, shell_quote(path))
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def title(pane):
+    return pane.tmux("display-message", "-p", "-t", "game", "#{pane_title}").strip()
+
+
 def replay_state(path):
     p = subprocess.run([SIM, "--replay", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                        timeout=60)
@@ -58,16 +67,27 @@ class RecordedInTheTerminal(unittest.TestCase):
                 self.assertRegex(f.read().splitlines()[-1], r"^end frames %s outcome lost level 1 score %s$" % (
                     state["frames"], score))
 
+            save = os.path.join(played.cwd, "save.dat")
+            stored = (os.stat(save).st_mtime_ns, read_bytes(save))
             with Pane(height=26, cwd=played.cwd,
                       command="%s --replay %s" % (shell_quote(GAME), shell_quote(path))) as watched:
-                watched.wait_text("QUENDRAX replay 1x")
+                first = watched.wait_text("QUENDRAX replay 1x")
+                self.assertIn("HIGHSCORE: 0", first, "a replay does not read the score file")
+                self.assertEqual(title(watched), "QUENDRAX replay 1x")
+                # The watcher's keys: pause, a step, on again at twice the speed.
+                watched.literal(" ")
+                poll(lambda: title(watched) == "QUENDRAX replay 1x, paused", 5, "the pause in the title")
+                watched.literal(".")
+                watched.literal(" +")
+                poll(lambda: title(watched) == "QUENDRAX replay 2x", 5, "the speed in the title")
                 shown = watched.wait_text("GAME OVER", timeout=30)
                 self.assertEqual(shown.split("\n")[:25], over_lines)
-                watched.wait_for(lambda s: s.split("\n")[25].startswith("QUENDRAX replay 1x, the end: any key"),
+                watched.wait_for(lambda s: s.split("\n")[25].startswith("QUENDRAX replay 2x, the end: any key"),
                                  5, "the watch line at the end")
                 watched.literal("x")
                 self.assertEqual(watched.exit_status(), 0)
-            self.assertFalse(os.path.exists(os.path.join(played.cwd, "save.dat.tmp")))
+                self.assertFalse(title(watched).startswith("QUENDRAX"), "the title is given back")
+            self.assertEqual((os.stat(save).st_mtime_ns, read_bytes(save)), stored, "a replay leaves save.dat")
 
     def test_a_recording_survives_ctrl_c_a_closed_window_and_a_kill(self):
         for how in ("ctrl-c", "a closed window", "kill -9"):
