@@ -19,7 +19,14 @@
     take: function() { var t = replay.text; replay.text = null; return t; },
     refused: function(why) { replay.say('This recording cannot be watched: ' + why); },
     keep: function(text) {
-      try { sessionStorage.setItem(LastKey, text); } catch (e) { /* the offer is lost with the page */ }
+      try {
+        sessionStorage.setItem(LastKey, text);
+      } catch (e) {
+        return;  // too large to keep: no offer
+      }
+      // Offered at once, for a page that goes on to a new game without loading again.
+      replay.build();
+      document.getElementById('replay-offer').hidden = false;
     },
     watchLine: function(text) {
       replay.build();
