@@ -27,18 +27,29 @@
       // Offered at once, for a page that goes on to a new game without loading again.
       replay.build();
       document.getElementById('replay-offer').hidden = false;
+      replay.fit();
     },
     watchLine: function(text) {
       replay.build();
       var line = document.getElementById('replay-line');
       line.textContent = text || '';
       document.getElementById('replay-controls').hidden = text === null;
+      replay.fit();
     },
     say: function(message) {
       replay.build();
       var m = document.getElementById('replay-message');
       m.textContent = message;
       m.hidden = false;
+      replay.fit();
+    },
+    // The bar's height: the page lays its screen out above it.
+    room: function() { return replay.bar ? replay.bar.offsetHeight : 0; },
+    fit: function() {
+      var room = replay.room() + 'px';
+      if (document.body.style.paddingBottom === room) return;
+      document.body.style.paddingBottom = room;
+      window.dispatchEvent(new Event('resize'));
     },
 
     // The bar at the foot of the page: the message, the watch line and its buttons, the offer.
@@ -52,6 +63,7 @@
           '#replay-bar button, #replay-bar label { font: inherit; color: #fff; background: #0000aa;' +
           ' border: 1px solid #fff; padding: 0.1em 0.6em; cursor: pointer; }' +
           '#replay-bar [hidden] { display: none; }' +
+          'body { box-sizing: border-box; }' +
           '#replay-message { color: #ff5555; }' +
           '#replay-link { width: 16em; font: inherit; }' +
           'body.replay-drop { outline: 3px dashed #5555ff; outline-offset: -6px; }';
@@ -103,6 +115,7 @@
       try {
         if (sessionStorage.getItem(LastKey) !== null) document.getElementById('replay-offer').hidden = false;
       } catch (e) { /* no storage: no offer */ }
+      replay.fit();
     },
 
     // Watches a recording's text: the page loads again and opens into it.
@@ -145,6 +158,7 @@
         var field = document.getElementById('replay-link');
         field.value = url;
         field.hidden = false;
+        replay.fit();
         field.select();
         if (navigator.clipboard) return navigator.clipboard.writeText(url).catch(function() {});
       });
