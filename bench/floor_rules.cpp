@@ -3,8 +3,8 @@
 //
 // Measured beside the game by measure_idle.py: what the frame's rules and drawing cost by themselves,
 // woken 100 times a second as in the game. A lost level starts again. Runs until a signal ends it.
+#include "app/play.h"
 #include "battlefield/battlefield.h"
-#include "battlefield/frame.h"
 #include "battlefield/progress.h"
 #include "platform/clock.h"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "battlefield/frame.h"
+#include "app/play.h"
 #include "busy_field.h"
 #include "console/headless/headless.h"
 #include "platform/headless_clock.h"
@@ -26,10 +26,10 @@ double frameMicroseconds(const FieldSnapshot& start)
         std::chrono::steady_clock::duration spent{};
         for (int played = 0; played < FramesPerRound; played += RestoreEvery) {
             restoreSnapshot(start);
-            beginLevelPlay();
+            beginPlay();
             const auto began = std::chrono::steady_clock::now();
             for (int i = 0; i < RestoreEvery; ++i)
-                if (runFrame() != FrameGoOn) break;
+                if (playFrame() != FrameGoOn) break;
             spent += std::chrono::steady_clock::now() - began;
         }
         const double us = std::chrono::duration<double, std::micro>(spent).count() / FramesPerRound;

@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "alloc_count.h"
+#include "app/play.h"
 #include "battlefield/battlefield.h"
 #include "battlefield/draw.h"
-#include "battlefield/frame.h"
 #include "battlefield/generate.h"
 #include "battlefield/levels.h"
 #include "busy_field.h"
@@ -35,16 +35,16 @@ void playFrames(benchmark::State& state, const FieldSnapshot& start)
     resetHeadlessClock();
     restoreSnapshot(start);
     reportRecords(state);
-    beginLevelPlay();
+    beginPlay();
     uint64_t excluded = 0;
     int64_t sinceRestore = 0;
     const uint64_t before = newCalls();
     for (auto _ : state) {
-        if (runFrame() != FrameGoOn || ++sinceRestore == RestoreEvery) {
+        if (playFrame() != FrameGoOn || ++sinceRestore == RestoreEvery) {
             const uint64_t mark = newCalls();
             state.PauseTiming();
             restoreSnapshot(start);
-            beginLevelPlay();
+            beginPlay();
             sinceRestore = 0;
             state.ResumeTiming();
             excluded += newCalls() - mark;

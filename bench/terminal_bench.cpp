@@ -22,9 +22,9 @@
 #include <thread>
 
 #include "alloc_count.h"
+#include "app/play.h"
 #include "battlefield/battlefield.h"
 #include "battlefield/draw.h"
-#include "battlefield/frame.h"
 #include "busy_field.h"
 #include "console/console.h"
 #include "console/framebuffer.h"
@@ -212,19 +212,19 @@ BENCHMARK(BM_FlushAfterTextScreen)->Iterations(2000);
 void playFrames(benchmark::State& state, const FieldSnapshot& start)
 {
     restoreSnapshot(start);
-    beginLevelPlay();
-    runFrame();
+    beginPlay();
+    playFrame();
     const uint64_t bytesBefore = settledBytes();
     uint64_t newsExcluded = 0, mallocsExcluded = 0;
     int64_t sinceRestore = 0;
     const uint64_t newsBefore = newCalls();
     const CallCounts before;
     for (auto _ : state) {
-        if (runFrame() != FrameGoOn || ++sinceRestore == 60) {
+        if (playFrame() != FrameGoOn || ++sinceRestore == 60) {
             const uint64_t news = newCalls(), mallocs = mallocCalls();
             state.PauseTiming();
             restoreSnapshot(start);
-            beginLevelPlay();
+            beginPlay();
             sinceRestore = 0;
             state.ResumeTiming();
             newsExcluded += newCalls() - news;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "battlefield/frame.h"
+#include "app/play.h"
 #include "platform/clock.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The frame's order where it matters: quit before goal, the winning frame, launch draws, countdown, pacing.
 #include "battlefield/frame.h"
 
+#include "app/play.h"
+
 #include "battlefield/generate.h"
 #include "battlefield/levels.h"
 #include "console/keycodes.h"
@@ -22,8 +24,7 @@ TEST_F(Frames, EscBeforeGoalAndListsClearedButNotTheSky)
     addSoldier(Player, 79, 4);
     bf.fragments.append(Fragment{Bullet, 3, 3, Up, -1});
     bf.airborne.append(Airborne{Bomber, 0, 40, 10, 4, 0});
-    headless.keys = {EscKey};
-    EXPECT_EQ(runFrame(), FrameLost);
+    EXPECT_EQ(stepFrame(EscKey).result, FrameLost);
     EXPECT_EQ(bf.soldiers.length(), 0u);
     EXPECT_EQ(bf.fragments.length(), 0u);
     EXPECT_EQ(bf.airborne.length(), 1u);
@@ -32,27 +33,25 @@ TEST_F(Frames, EscBeforeGoalAndListsClearedButNotTheSky)
 TEST_F(Frames, AnyCodeWithEscInItsLowByteQuits)
 {
     addSoldier(Player, 3, 4);
-    headless.keys = {0x100 | EscKey};
-    EXPECT_EQ(runFrame(), FrameLost);
+    EXPECT_EQ(stepFrame(keyByte(0x100 | EscKey)).result, FrameLost);
 }
 
 TEST_F(Frames, WinningFrameDoesNotDrainOrWait)
 {
     addSoldier(Player, 78, 4);
     addSoldier(Wanderer, 79, 10);
-    headless.keys = {KeyRightArrow};
-    const uint32_t clockBefore = headlessClock.next;
-    EXPECT_EQ(runFrame(), FrameWon);
+    const FrameStep step = stepFrame(keyByte(KeyRightArrow));
+    EXPECT_EQ(step.result, FrameWon);
+    EXPECT_FALSE(step.paced);
     EXPECT_EQ(bf.score, 1000);
     EXPECT_EQ(bf.soldiers.length(), 0u);
-    EXPECT_EQ(headlessClock.next - clockBefore, headlessClock.step) << "only t0 was read";
 }
 
 TEST_F(Frames, OthersOnTheGoalLineWinNothing)
 {
     addSoldier(Player, 10, 4);
     addSoldier(Wanderer, 79, 10);
-    EXPECT_EQ(runFrame(), FrameGoOn);
+    EXPECT_EQ(stepFrame(NoKeyByte).result, FrameGoOn);
     EXPECT_EQ(bf.score, 999);
 }
 
@@ -60,7 +59,7 @@ TEST_F(Frames, ScoreDrainsToItsFloor)
 {
     addSoldier(Player, 10, 4);
     bf.score = 102;
-    for (int i = 0; i < 5; ++i) runFrame();
+    for (int i = 0; i < 5; ++i) stepFrame(NoKeyByte);
     EXPECT_EQ(bf.score, 100);
 }
 
@@ -69,7 +68,7 @@ TEST_F(Frames, BothLaunchRollsDrawOnEveryFrame)
     addSoldier(Player, 10, 4);
     bf.tick = 3;
     const uint32_t before = bf.rngState = 4242;
-    runFrame();
+    stepFrame(NoKeyByte);
     EXPECT_EQ(drawsBetween(before, bf.rngState), 2);
     EXPECT_EQ(bf.tick, 4);
 }
@@ -82,7 +81,7 @@ TEST_F(Frames, TurnsComeOnTheFirstFrameAndEveryFifteenth)
     std::vector<int> drawsPerFrame;
     for (int f = 0; f < 31; ++f) {
         const uint32_t before = bf.rngState;
-        runFrame();
+        stepFrame(NoKeyByte);
         drawsPerFrame.push_back(drawsBetween(before, bf.rngState));
     }
     for (int f = 0; f < 31; ++f) {
@@ -108,12 +107,14 @@ TEST_P(Countdown, LosesTheLevelTenWorldTicksOn)
     // The death frame: the player dies in its passes.
     addSoldier(Player, 10, 4);
     cellAt(10, 4).fire = 1;
-    ASSERT_EQ(runFrame(), FrameGoOn);
+    ASSERT_EQ(stepFrame(NoKeyByte).result, FrameGoOn);
     ASSERT_EQ(bf.deathCountdown, c.deathTick == 14 ? 2 : 1);
     int frames = 0;
     FrameResult r = FrameGoOn;
     while (r == FrameGoOn && frames < 1000) {
-        r = runFrame();
+        const FrameStep step = stepFrame(NoKeyByte);
+        EXPECT_TRUE(step.paced) << "the frame the countdown loses still waits";
+        r = step.result;
         ++frames;
     }
     EXPECT_EQ(r, FrameLost);
@@ -132,30 +133,41 @@ TEST_F(Frames, KeysAndGoalActOnlyOnTheLivingPlayer)
     addSoldier(Wanderer, 78, 4);  // the player is gone; a wanderer leads the list
     bf.deathCountdown = 1;
     bf.tick = 3;  // no turns, so only a key could move it
-    headless.keys = {'6'};
-    EXPECT_EQ(runFrame(), FrameGoOn);
+    EXPECT_EQ(stepFrame('6').result, FrameGoOn);
     EXPECT_EQ(bf.soldiers[0].x, 78);
     bf.soldiers[0].x = 79;
-    EXPECT_EQ(runFrame(), FrameGoOn);
+    EXPECT_EQ(stepFrame(NoKeyByte).result, FrameGoOn);
 
     bf.soldiers.clear();  // an empty list: keys and goal do nothing
-    headless.keys = {'6'};
-    headless.nextKey = 0;
-    EXPECT_EQ(runFrame(), FrameGoOn);
+    EXPECT_EQ(stepFrame('6').result, FrameGoOn);
 }
 
 TEST_F(Frames, SteppingOntoAMineKillsInThatFrame)
 {
     addSoldier(Player, 10, 4);
     cellAt(11, 4).mine = 1;
-    headless.keys = {'6'};
-    runFrame();
+    stepFrame('6');
     EXPECT_EQ(bf.deathCountdown, 1);
     EXPECT_EQ(cellAt(11, 4).mine, 0);
     EXPECT_EQ(cellAt(11, 4).blood, 1);
     bool player = false;
     for (size_t i = 0; i < bf.soldiers.length(); ++i) player |= bf.soldiers[i].kind == Player;
     EXPECT_FALSE(player);
+}
+
+// The play loop around the step: the key read from the console, and the wait only where the step asks.
+TEST_F(Frames, PlayLoopReadsTheKeyAndWaitsUnlessTheFrameEndsAtOnce)
+{
+    addSoldier(Player, 77, 4);
+    headless.keys = {KeyRightArrow, KeyRightArrow};
+    uint32_t clockBefore = headlessClock.next;
+    EXPECT_EQ(playFrame(), FrameGoOn);
+    EXPECT_EQ(bf.soldiers[0].x, 78);
+    EXPECT_EQ(headless.flushes, 1);
+    EXPECT_GT(headlessClock.next - clockBefore, headlessClock.step) << "the pace read the clock";
+    clockBefore = headlessClock.next;
+    EXPECT_EQ(playFrame(), FrameWon);
+    EXPECT_EQ(headlessClock.next - clockBefore, headlessClock.step) << "only t0 was read";
 }
 
 TEST(Pacing, EndsOnTheRulesConditions)

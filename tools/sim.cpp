@@ -5,20 +5,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/recording.h"
 #include "battlefield/battlefield.h"
 #include "battlefield/draw.h"
 #include "battlefield/frame.h"
 #include "battlefield/progress.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
-#include "console/headless/headless.h"
 #include "console/keycodes.h"
 
 namespace {
 
 const char usageText[] =
-    "usage: quendrax-sim --seed N --frames N [--level L] [--score A] [--keys STRING] [--trace] [--screen]\n";
+    "usage: quendrax-sim --seed N --frames N [--level L] [--score A] [--keys STRING] [--trace] [--screen]\n"
+    "       quendrax-sim --replay FILE [--trace] [--screen]\n";
 
 struct Options {
     uint32_t seed = 0;
@@ -28,6 +30,7 @@ struct Options {
     std::string keys;
     bool trace = false;
     bool screen = false;
+    const char* replay = nullptr;  // a recording's file: its seed, its keys and as many frames as it holds
 };
 
 [[noreturn]] void fail(const std::string& why)
@@ -62,7 +65,7 @@ bool parseNumber(const char* text, long long lo, unsigned long long hi, long lon
 Options parseOptions(int argc, char** argv)
 {
     Options o;
-    bool haveSeed = false, haveFrames = false;
+    bool haveSeed = false, haveFrames = false, haveStart = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -86,16 +89,21 @@ Options parseOptions(int argc, char** argv)
             const char* v = value("--level");
             if (!parseNumber(v, 1, 5, n)) fail(std::string("--level must be 1 to 5, not '") + v + "'");
             o.level = static_cast<int>(n);
+            haveStart = true;
         } else if (arg == "--score") {
             const char* v = value("--score");
             if (!parseNumber(v, INT32_MIN, INT32_MAX, n))
                 fail(std::string("--score must be a signed 32-bit number, not '") + v + "'");
             o.score = static_cast<int32_t>(n);
+            haveStart = true;
         } else if (arg == "--keys") {
             const char* v = value("--keys");
             for (const char* p = v; *p; ++p)
                 if (*p < 32 || *p > 126) fail("--keys takes printable ASCII characters only");
             o.keys = v;
+            haveStart = true;
+        } else if (arg == "--replay") {
+            o.replay = value("--replay");
         } else if (arg == "--trace") {
             o.trace = true;
         } else if (arg == "--screen") {
@@ -103,6 +111,12 @@ Options parseOptions(int argc, char** argv)
         } else {
             fail("unknown option '" + arg + "'");
         }
+    }
+    if (o.replay) {
+        if (haveSeed || haveFrames || haveStart)
+            fail("--replay takes its seed, keys and frames from the recording: only --trace and --screen "
+                 "with it");
+        return o;
     }
     if (!haveSeed) fail("--seed is required");
     if (!haveFrames) fail("--frames is required");
@@ -191,13 +205,14 @@ void printScreen()
 }
 
 // Plays frames of the current level until it is won or lost or `frames` reaches the limit, a trace
-// line after each when asked: the game's playLevel with a frame limit. FrameGoOn: the limit came first.
-FrameResult playLevelWithin(const Options& o, uint64_t& frames)
+// line after each when asked: the game's level loop on the rules' step, with a frame limit and the keys
+// given. FrameGoOn: the limit came first. Nothing is drawn: drawing changes nothing the rules look at.
+FrameResult playLevelWithin(const Options& o, const std::vector<uint8_t>& keys, uint64_t& frames)
 {
     beginLevelPlay();
     FrameResult r = FrameGoOn;
     while (r == FrameGoOn && frames < o.frames) {
-        r = runFrame();
+        r = stepFrame(frames < keys.size() ? keys[frames] : NoKeyByte).result;
         ++frames;
         if (o.trace)
             std::printf("frame %" PRIu64 " level %d tick %d score %d countdown %d rng %u soldiers %zu "
@@ -209,13 +224,13 @@ FrameResult playLevelWithin(const Options& o, uint64_t& frames)
 }
 
 // The game's level sequence without its screens, from the level and score asked for.
-const char* playGame(const Options& o, uint64_t& frames)
+const char* playGame(const Options& o, const std::vector<uint8_t>& keys, uint64_t& frames)
 {
     seedRandom(o.seed);
     beginGame(o.level, o.score);
     for (;;) {
         startLevel();
-        const FrameResult r = playLevelWithin(o, frames);
+        const FrameResult r = playLevelWithin(o, keys, frames);
         if (r == FrameGoOn) return "playing";
         const LevelOutcome outcome = finishLevel(r);
         if (outcome == GameLost) return "lost";
@@ -223,23 +238,57 @@ const char* playGame(const Options& o, uint64_t& frames)
     }
 }
 
+// What the replay came to against the end the recording states, item by item; empty when they agree.
+std::string endMismatch(const Recording& r, const char* outcome, uint64_t frames)
+{
+    std::string differences;
+    auto compare = [&](const char* item, const std::string& recorded, const std::string& replayed) {
+        if (recorded == replayed) return;
+        if (!differences.empty()) differences += ", ";
+        differences += std::string(item) + " " + recorded + " recorded, " + replayed + " replayed";
+    };
+    compare("outcome", outcomeName(r.outcome), outcome);
+    compare("level", std::to_string(r.level), std::to_string(bf.level));
+    compare("score", std::to_string(r.score), std::to_string(bf.score));
+    compare("frames", std::to_string(r.keys.size()), std::to_string(frames));
+    return differences;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const Options o = parseOptions(argc, argv);
+    Options o = parseOptions(argc, argv);
     resetBattlefield();
-    resetHeadless();
-    for (char c : o.keys)
-        headless.keys.push_back(c == '_' ? NoKey : c == '~' ? EscKey : static_cast<unsigned char>(c));
+    std::vector<uint8_t> keys;
+    Recording recording;
+    if (o.replay) {
+        std::string why;
+        if (!readRecordingFile(o.replay, recording, why)) {
+            std::fprintf(stderr, "quendrax-sim: %s\n", why.c_str());
+            return 2;
+        }
+        o.seed = recording.seed;
+        o.frames = recording.keys.size();
+        keys = recording.keys;
+    } else {
+        for (char c : o.keys)
+            keys.push_back(c == '_' ? NoKeyByte : c == '~' ? EscKey : static_cast<uint8_t>(c));
+    }
 
     uint64_t frames = 0;
-    const char* outcome = playGame(o, frames);
+    const char* outcome = playGame(o, keys, frames);
     printState(frames, outcome);
     if (o.screen) printScreen();
+    std::string mismatch;
+    if (o.replay && recording.outcome != EndUnknown) mismatch = endMismatch(recording, outcome, frames);
     // A run whose output did not all arrive (a full disk, a closed pipe) is a failed run, not a quiet one.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "quendrax-sim: could not write standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    if (!mismatch.empty()) {
+        std::fprintf(stderr, "quendrax-sim: replay does not match its recorded end: %s\n", mismatch.c_str());
         return 1;
     }
     return 0;

@@ -41,7 +41,7 @@ target_link_libraries(quendrax_web_keymap_tests PRIVATE quendrax_core quendrax_h
   GTest::gtest_main)
 gtest_discover_tests(quendrax_web_keymap_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS fast-unit)
 
-set(QUENDRAX_WEB_TESTS web_agreement web_page)
+set(QUENDRAX_WEB_TESTS web_agreement web_page web_replay)
 if(NOT QUENDRAX_WEB)
   foreach(name ${QUENDRAX_WEB_TESTS})
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "web build switched off (QUENDRAX_WEB=OFF)")
@@ -61,5 +61,10 @@ find_program(QUENDRAX_CHROMEDRIVER chromedriver PATHS /usr/lib/chromium)
 # The page is played in real time: it runs alone, away from the load of the parallel tests.
 add_test(NAME web_page COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/test_page.py)
 set_tests_properties(web_page PROPERTIES TIMEOUT 240 LABELS web RUN_SERIAL TRUE
+  SKIP_REGULAR_EXPRESSION "browser test skipped"
+  ENVIRONMENT "QUENDRAX_PAGE=${QUENDRAX_WEB_DIR}/page;QUENDRAX_SIM=$<TARGET_FILE:quendrax-sim>;QUENDRAX_CHROMIUM=${QUENDRAX_CHROMIUM};QUENDRAX_CHROMEDRIVER=${QUENDRAX_CHROMEDRIVER}")
+# Recordings in the page: a terminal recording's link, a game saved, linked and opened again, bad links.
+add_test(NAME web_replay COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/test_replay.py)
+set_tests_properties(web_replay PROPERTIES TIMEOUT 240 LABELS web RUN_SERIAL TRUE
   SKIP_REGULAR_EXPRESSION "browser test skipped"
   ENVIRONMENT "QUENDRAX_PAGE=${QUENDRAX_WEB_DIR}/page;QUENDRAX_SIM=$<TARGET_FILE:quendrax-sim>;QUENDRAX_CHROMIUM=${QUENDRAX_CHROMIUM};QUENDRAX_CHROMEDRIVER=${QUENDRAX_CHROMEDRIVER}")

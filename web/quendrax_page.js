@@ -82,8 +82,10 @@ mergeInto(LibraryManager.library, {
     layout: function() {
       var page = QuendraxPage;
       var ratio = window.devicePixelRatio || 1;
+      // The room the recordings' bar takes under the screen (web/quendrax_replay_pre.js).
+      var below = Module['quendraxReplay'] ? Module['quendraxReplay'].room() : 0;
       var width = Math.floor(Math.min(window.innerWidth * ratio / page.columns,
-                                      window.innerHeight * ratio / (2 * page.rows)));
+                                      (window.innerHeight - below) * ratio / (2 * page.rows)));
       if (width < 2) width = 2;
       page.cellWidth = width;
       page.cellHeight = 2 * width;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <locale.h>
 
+#include "app/session.h"
 #include "console/alert.h"
 
 int32_t highScore = 0;
@@ -51,6 +52,7 @@ std::string storeFailureLine(const ScoreFileResult& result)
 
 void loadHighScore()
 {
+    if (session.replaying) return;  // a replay never touches the score file
     uint8_t bytes[4];
     const ScoreFileResult read = readScoreFile(scoreFileName, bytes, sizeof bytes);
     if (read.fault != ScoreFileFault::None) return;
@@ -75,6 +77,7 @@ void saveHighScore()
 
 void storeBetterScore(int32_t score)
 {
+    if (session.replaying) return;
     if (score <= highScore) return;
     highScore = score;
     saveHighScore();

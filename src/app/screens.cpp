@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "app/highscore.h"
+#include "app/replay.h"
+#include "app/session.h"
 #include "battlefield/battlefield.h"
 #include "console/console.h"
 #include "console/screen.h"
@@ -67,11 +69,13 @@ void drawLines(const ScreenLine (&lines)[N])
     }
 }
 
-// Shows what was drawn and takes the first key, one that was already waiting included.
-void endScreen()
+// Shows what was drawn and takes the first key, one that was already waiting included; a replay holds
+// the screen instead, the last one until a key.
+void endScreen(bool last)
 {
     refreshScreen();
-    readKey();
+    if (session.replaying) holdReplayScreen(last);
+    else readKey();
 }
 
 }  // namespace
@@ -83,21 +87,21 @@ void showTitle()
     beginScreen();
     loadHighScore();
     drawLines(titleLines);
-    endScreen();
+    endScreen(false);
 }
 
 void showLevelScreen()
 {
     beginScreen();
     drawLines(levelLines);
-    endScreen();
+    endScreen(false);
 }
 
 void showGameOver()
 {
     beginScreen();
     drawLines(gameOverLines);
-    endScreen();
+    endScreen(true);
 }
 
 void showWinner()
@@ -106,5 +110,5 @@ void showWinner()
     // Stored before any text, so an alert about a failed store stands over the cleared screen.
     storeBetterScore(bf.score);
     drawLines(winnerLines);
-    endScreen();
+    endScreen(true);
 }

@@ -2,20 +2,24 @@
 #include "app/sequence.h"
 
 #include "app/highscore.h"
+#include "app/play.h"
+#include "app/replay.h"
 #include "app/screens.h"
+#include "app/session.h"
 #include "battlefield/battlefield.h"
-#include "battlefield/frame.h"
 #include "battlefield/progress.h"
-#include "platform/clock.h"
 
 void runGame()
 {
-    seedRandom(tickCount());
+    seedRandom(gameSeed());
     showTitle();
     beginGame(1, 0);
     for (;;) {
         startLevel();
-        const LevelOutcome outcome = finishLevel(static_cast<FrameResult>(playLevel()));
+        const FrameResult played = static_cast<FrameResult>(session.replaying ? replayLevel() : playLevel());
+        if (played == FrameGoOn) return;  // a replay ended before its level did
+        const LevelOutcome outcome = finishLevel(played);
+        if (outcome != NextLevel) recordEnd();
         if (outcome == GameLost) {
             showGameOver();
             storeBetterScore(bf.score);

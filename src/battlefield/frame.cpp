@@ -1,20 +1,16 @@
-// The frame loop: the nineteen steps of a frame in their order, and the pacing on the clock.
+// The rules of one frame: its steps in their order, on the key the frame was given.
 #include "battlefield/frame.h"
 
 #include "battlefield/airborne.h"
 #include "battlefield/battlefield.h"
 #include "battlefield/behaviours.h"
-#include "battlefield/draw.h"
 #include "battlefield/explosions.h"
 #include "battlefield/keys.h"
-#include "console/console.h"
 #include "console/framebuffer.h"
 #include "console/keycodes.h"
-#include "platform/clock.h"
 
 namespace {
 
-constexpr uint32_t FrameMilliseconds = 10;
 // The tick counts frames round from 0, the world tick on which soldiers take turns and the sky moves.
 constexpr int FramesPerWorldTick = 15;
 // The last value of the death countdown with the level still going on; it rises once a world tick.
@@ -22,12 +18,6 @@ constexpr int32_t LastCountdownValue = 10;
 
 // Keys and the goal test act on the player's soldier only; once it is dead they act on nobody.
 bool playerLeads() { return bf.soldiers.length() > 0 && bf.soldiers[0].kind == Player; }
-
-uint8_t readKeyByte()
-{
-    int code = readKey();
-    return code == NoKey ? NoKeyByte : keyByte(code);
-}
 
 void stepPlayer(uint8_t key)
 {
@@ -101,17 +91,12 @@ bool advanceCountdown()
 
 void beginLevelPlay()
 {
-    setNoDelay(true);
     resetBlankFrame();
     bf.tick = 0;
 }
 
-FrameResult runFrame()
+FrameStep stepFrame(uint8_t key)
 {
-    const uint32_t t0 = tickCount();
-    drawBattlefield();
-    flushFrame();
-    uint8_t key = readKeyByte();
     translateKey(key);
     stepPlayer(key);
     takeTurns();
@@ -122,37 +107,16 @@ FrameResult runFrame()
     airbornePass();
     if (key == EscKey) {
         clearLevelLists();
-        return FrameLost;
+        return {FrameLost, false};
     }
     if (playerOnGoal()) {
         clearLevelLists();
-        return FrameWon;
+        return {FrameWon, false};
     }
     drainScore();
-    paceFrame(t0);
+    // The pace falls here, between the score and the tick; it changes nothing the rules look at, so the
+    // play loop waits once the step is over.
     advanceTick();
-    if (advanceCountdown()) return FrameLost;
-    return FrameGoOn;
-}
-
-int32_t playLevel()
-{
-    beginLevelPlay();
-    for (;;) {
-        FrameResult r = runFrame();
-        if (r != FrameGoOn) return r;
-    }
-}
-
-// The rule's end conditions, all unsigned: 10 ms since t0, or a clock that has wrapped below t0.
-// Between readings the processor is given away until the moment the count should reach t0 + 10.
-void paceFrame(uint32_t t0)
-{
-    uint32_t now = tickCount();
-    if (now - FrameMilliseconds >= t0) return;
-    for (;;) {
-        napUntil(t0 + FrameMilliseconds);
-        if (tickCount() < t0) return;
-        if (tickCount() - FrameMilliseconds >= t0) return;
-    }
+    if (advanceCountdown()) return {FrameLost, true};
+    return {FrameGoOn, true};
 }

@@ -1,18 +1,22 @@
-// The frame loop: one frame of play as an ordered list of steps, and the level's loop over it.
+// The rules of one frame of play: the step that the frame's key drives, with no screen and no clock.
 #pragma once
 
 #include <cstdint>
 
 enum FrameResult : int32_t { FrameLost = 0, FrameWon = 1, FrameGoOn = 2 };
 
-// The set-up of a level's play: no-delay keys, the blank grid, tick 0. Draws nothing.
+// What one frame's step came to, and whether the frame waits out its 10 ms: a frame that quits or wins
+// ends at once, every other one waits, the one that the countdown loses included.
+struct FrameStep {
+    FrameResult result;
+    bool paced;
+};
+
+// The set-up of a level's play in the rules: the blank grid, tick 0. Draws nothing.
 void beginLevelPlay();
-// One whole frame: draw, show, read and step, turns, launch rolls, the four passes, quit and goal
-// tests, score, pacing, tick and countdown. Draws in that order: the turns' draws on a world tick, the
-// shell roll and the bomber roll on every frame (each followed by its launch's draws), then the passes'.
-FrameResult runFrame();
-// Plays one level to its end, frame by frame: 1 won, 0 lost.
-int32_t playLevel();
-// Waits until at least 10 ms have passed since t0 by the millisecond clock, or the clock wraps.
-// Draws nothing.
-void paceFrame(uint32_t t0);
+// The rules of one frame on its key byte (the low byte of the code read, NoKeyByte for none): the key's
+// translation and step, turns, launch rolls, the four passes, quit and goal tests, score, tick and
+// countdown. Draws nothing, reads no key and no clock; the frame is drawn and shown before it. Draws
+// random numbers in that order: the turns' on a world tick, the shell roll and the bomber roll on every
+// frame (each followed by its launch's draws), then the passes'.
+FrameStep stepFrame(uint8_t key);

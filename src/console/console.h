@@ -19,3 +19,7 @@ void refreshScreen();
 int readKey();
 // Copies the frame buffer to the screen and refreshes it.
 void flushFrame();
+// Says what the screen shows when it is not play (a replay, its speed, a pause) where the game's own 80 x 25
+// never reach: the terminal's title, and the row under the screen where the terminal has one. nullptr:
+// nothing more to say, the title is given back. Shown at once; never touches the game's own cells.
+void showWatchLine(const char* text);

@@ -21,10 +21,11 @@ def cases():
 def main():
     if len(sys.argv) < 2:
         sys.exit("usage: check.py path/to/quendrax-sim [--regen]")
-    sim, regen = sys.argv[1], "--regen" in sys.argv[2:]
+    sim, regen = os.path.abspath(sys.argv[1]), "--regen" in sys.argv[2:]
     failed = 0
     for name, args in cases():
-        out = subprocess.run([sim] + args, stdout=subprocess.PIPE, check=True).stdout.decode()
+        # From this folder, where the recordings that cases replay lie.
+        out = subprocess.run([sim] + args, stdout=subprocess.PIPE, check=True, cwd=HERE).stdout.decode()
         path = os.path.join(HERE, name + ".out")
         if regen:
             with open(path, "w") as f:

@@ -52,7 +52,8 @@ GLYPH_PICTURES = {
 }
 
 USAGE = ("usage: quendrax-sim --seed N --frames N [--level L] [--score A] "
-         "[--keys STRING] [--trace] [--screen]")
+         "[--keys STRING] [--trace] [--screen]\n"
+         "       quendrax-sim --replay FILE [--trace] [--screen]")
 
 
 def wrap32(v):

@@ -17,6 +17,7 @@ struct HeadlessConsole {
     int alerts = 0;                                      // showAlert calls
     std::string lastAlertText, lastAlertCaption, lastAlertDetail;  // the last alert's lines
     std::string textAtAlert;  // the text grid's rows, joined, when the last alert was raised
+    std::string watchLine;    // showWatchLine: the last line said ("" after nullptr)
     bool noDelay = false;
     int fg = White, bg = Black;  // colour last set by setColour
     bool bold = false;

@@ -19,6 +19,7 @@ void resetHeadless()
     headless.lastAlertCaption.clear();
     headless.lastAlertDetail.clear();
     headless.textAtAlert.clear();
+    headless.watchLine.clear();
     headless.noDelay = false;
     headless.fg = White;
     headless.bg = Black;
@@ -76,6 +77,8 @@ int readKey()
 }
 
 void flushFrame() { ++headless.flushes; }
+
+void showWatchLine(const char* text) { headless.watchLine = text ? text : ""; }
 
 void showAlert(const char* text, const char* caption, const char* detail)
 {

@@ -11,6 +11,7 @@
 #include "console/keycodes.h"
 #include "console/web/web_keymap.h"
 #include "console/web/web_page.h"
+#include "console/web/web_replay.h"
 
 namespace {
 
@@ -67,11 +68,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quendrax_console_key(const char* code, const
 bool openConsole()
 {
     quendrax_page_open();
+    takePageReplay();
     clearScreen();
     return true;
 }
 
-void closeConsole() { quendrax_page_close(); }
+void closeConsole()
+{
+    keepPageRecording();
+    quendrax_page_close();
+}
 
 void clearScreen() { std::memset(con.screen, 0, sizeof con.screen); }
 
@@ -117,6 +123,8 @@ void flushFrame()
     // A hidden page holds the game still on this frame, until the player comes back to it.
     if (quendrax_page_hidden()) quendrax_page_wait_visible();
 }
+
+void showWatchLine(const char* text) { quendrax_page_watch_line(text); }
 
 void showAlert(const char* text, const char* caption, const char* detail)
 {

@@ -1,0 +1,400 @@
+// A recorded game as text: the writer, piece by piece into a sink, and the strict reader.
+#include "app/recording.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "console/keycodes.h"
+
+namespace {
+
+constexpr char FormatName[] = "quendrax-recording";
+constexpr char FormatVersion[] = "1";
+constexpr size_t LineWidth = 80;  // the longest keys line written, "keys " included
+constexpr char RunMark = '\\';    // begins an escape: "\xHH" one byte, "\NK" N frames of key K
+
+// Printable keys stand for themselves; these do not, being the notation's own.
+bool plainKey(uint8_t b) { return b > ' ' && b < 127 && b != '_' && b != '~' && b != RunMark; }
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The notation of one frame's key: returns its length, at most 4. In a run, after the count, a digit key
+// is written as an escape, so the count ends where the digits do.
+size_t keyToken(uint8_t b, char* p, bool inRun = false)
+{
+    if (b == NoKeyByte) return *p = '_', 1;
+    if (b == EscKey) return *p = '~', 1;
+    if (plainKey(b) && !(inRun && digit(static_cast<char>(b)))) return *p = static_cast<char>(b), 1;
+    static const char hex[] = "0123456789abcdef";
+    p[0] = RunMark;
+    p[1] = 'x';
+    p[2] = hex[b >> 4];
+    p[3] = hex[b & 15];
+    return 4;
+}
+
+// Text gathered into a buffer on the stack and handed to the sink whenever it fills.
+struct Writer {
+    RecordingSink sink;
+    char buffer[4096];
+    size_t used;
+    size_t column;  // characters on the current line
+
+    void put(const char* text, size_t length)
+    {
+        if (used + length > sizeof buffer) flush();
+        std::memcpy(buffer + used, text, length);
+        used += length;
+        column += length;
+    }
+    void line(const char* text)
+    {
+        put(text, std::strlen(text));
+        put("\n", 1);
+        column = 0;
+    }
+    void flush()
+    {
+        if (used) sink.emit(sink.context, buffer, used);
+        used = 0;
+    }
+};
+
+// Decimal digits of n into p, which has room for 20; returns how many. No stdio: the writer may run in
+// a signal handler.
+size_t decimal(uint64_t n, char* p)
+{
+    char reversed[20];
+    size_t count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n);
+    for (size_t i = 0; i < count; ++i) p[i] = reversed[count - 1 - i];
+    return count;
+}
+
+void putNumber(Writer& w, uint64_t n)
+{
+    char digits[20];
+    w.put(digits, decimal(n, digits));
+}
+
+// One token for `count` frames of key b: the run form where it is shorter than the keys one by one.
+void putKeys(Writer& w, uint8_t b, size_t count)
+{
+    char one[4], repeated[4];
+    const size_t oneLength = keyToken(b, one);
+    const size_t repeatedLength = keyToken(b, repeated, true);
+    char token[48];
+    size_t length = 0;
+    char digits[20];
+    const size_t digitCount = decimal(count, digits);
+    const size_t runLength = 1 + digitCount + repeatedLength;
+    if (count > 1 && runLength < count * oneLength) {
+        token[length++] = RunMark;
+        std::memcpy(token + length, digits, digitCount);
+        length += digitCount;
+        std::memcpy(token + length, repeated, repeatedLength);
+        length += repeatedLength;
+        if (w.column + length > LineWidth) w.put("\nkeys ", 6), w.column = 5;
+        w.put(token, length);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (w.column + oneLength > LineWidth) w.put("\nkeys ", 6), w.column = 5;
+        w.put(one, oneLength);
+    }
+}
+
+void appendToString(void* context, const char* text, size_t length)
+{
+    static_cast<std::string*>(context)->append(text, length);
+}
+
+// Reading: a line at a time, each split off the text with its number.
+struct Reader {
+    const char* text;
+    size_t length;
+    size_t at = 0;
+    int lineNumber = 0;
+    RecordingError* error;
+
+    bool fail(const std::string& what)
+    {
+        error->line = lineNumber;
+        error->what = what;
+        return false;
+    }
+    // The next line without its end ("\n", or "\r\n"); false at the end of the text. A last line without
+    // its end is a file cut short.
+    bool next(std::string& line, bool& whole)
+    {
+        if (at >= length) return false;
+        ++lineNumber;
+        const char* start = text + at;
+        const void* nl = std::memchr(start, '\n', length - at);
+        const size_t n = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : length - at;
+        line.assign(start, n);
+        whole = nl != nullptr;
+        at += n + (nl ? 1 : 0);
+        if (whole && !line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+    }
+};
+
+// A whole decimal number, no sign, no leading zero, up to `most`.
+bool readCount(const std::string& s, uint64_t most, uint64_t& out)
+{
+    if (s.empty() || s.size() > 20 || (s.size() > 1 && s[0] == '0')) return false;
+    uint64_t v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        if (v > (most - static_cast<uint64_t>(c - '0')) / 10) return false;
+        v = v * 10 + static_cast<uint64_t>(c - '0');
+    }
+    out = v;
+    return true;
+}
+
+bool readSigned(const std::string& s, int32_t& out)
+{
+    const bool negative = !s.empty() && s[0] == '-';
+    uint64_t v = 0;
+    if (!readCount(negative ? s.substr(1) : s, negative ? 2147483648ull : 2147483647ull, v)) return false;
+    if (negative && v == 0) return false;
+    out = negative ? static_cast<int32_t>(-static_cast<int64_t>(v)) : static_cast<int32_t>(v);
+    return true;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// One frame's key at s[i]: the byte, and i moved past it; false when no key of the notation is there.
+bool readOneKey(const std::string& s, size_t& i, uint8_t& b)
+{
+    const char c = s[i];
+    if (c == '_') return b = NoKeyByte, ++i, true;
+    if (c == '~') return b = EscKey, ++i, true;
+    if (c == RunMark) {
+        if (i + 3 >= s.size() || s[i + 1] != 'x') return false;
+        const int hi = hexDigit(s[i + 2]), lo = hexDigit(s[i + 3]);
+        if (hi < 0 || lo < 0) return false;
+        b = static_cast<uint8_t>(hi * 16 + lo);
+        i += 4;
+        return true;
+    }
+    if (!plainKey(static_cast<uint8_t>(c))) return false;
+    b = static_cast<uint8_t>(c);
+    ++i;
+    return true;
+}
+
+std::string shown(const std::string& s, size_t from, size_t most = 8)
+{
+    std::string piece = s.substr(from, most);
+    std::string out;
+    for (char c : piece) {
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool readKeysLine(Reader& rd, const std::string& s, Recording& out, uint64_t mostFrames)
+{
+    if (s.size() == 0) return rd.fail("a keys line with no keys");
+    for (size_t i = 0; i < s.size();) {
+        const size_t start = i;
+        uint64_t count = 1;
+        uint8_t b = 0;
+        if (s[i] == RunMark && i + 1 < s.size() && digit(s[i + 1])) {
+            const std::string runForm =
+                "key '" + shown(s, start) +
+                "' outside the notation (a run is \\NK: N from 2, K one key, not a run)";
+            size_t j = i + 1;
+            while (j < s.size() && digit(s[j])) ++j;
+            if (!readCount(s.substr(i + 1, j - i - 1), mostFrames, count) || count < 2)
+                return rd.fail(runForm);
+            i = j;
+            if (i >= s.size() || (s[i] == RunMark && i + 1 < s.size() && digit(s[i + 1])) ||
+                !readOneKey(s, i, b))
+                return rd.fail(runForm);
+        } else if (!readOneKey(s, i, b)) {
+            return rd.fail("key '" + shown(s, start) + "' outside the notation");
+        }
+        if (count > mostFrames - out.keys.size())
+            return rd.fail("more than " + std::to_string(mostFrames) + " frames");
+        out.keys.insert(out.keys.end(), static_cast<size_t>(count), b);
+    }
+    return true;
+}
+
+// "end frames N", then optionally " outcome lost|completed level L score S".
+bool readEndLine(Reader& rd, const std::string& s, Recording& out)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i <= s.size()) {
+        const size_t sp = s.find(' ', i);
+        const size_t end = sp == std::string::npos ? s.size() : sp;
+        words.push_back(s.substr(i, end - i));
+        i = end + 1;
+    }
+    const char* form =
+        "malformed end line: 'end frames N' or 'end frames N outcome lost|completed level L score S'";
+    if (words.size() != 3 && words.size() != 9) return rd.fail(form);
+    uint64_t frames = 0;
+    if (words[0] != "end" || words[1] != "frames" || !readCount(words[2], ~0ull, frames))
+        return rd.fail(form);
+    if (words.size() == 9) {
+        uint64_t level = 0;
+        if (words[3] != "outcome" || words[5] != "level" || words[7] != "score" ||
+            !readCount(words[6], 6, level) || !readSigned(words[8], out.score))
+            return rd.fail(form);
+        if (words[4] == "lost" && level >= 1 && level <= 5) out.outcome = EndLost;
+        else if (words[4] == "completed" && level == 6) out.outcome = EndCompleted;
+        else
+            return rd.fail("outcome '" + words[4] + "' at level " + words[6] +
+                           " cannot be (lost: 1 to 5, completed: 6)");
+        out.level = static_cast<int32_t>(level);
+    }
+    if (frames > out.keys.size())
+        return rd.fail("cut short: keys of " + std::to_string(out.keys.size()) +
+                       " frames, the end line says " + words[2]);
+    if (frames < out.keys.size())
+        return rd.fail("more frames than it says: keys of " + std::to_string(out.keys.size()) +
+                       " frames, the end line says " + words[2]);
+    return true;
+}
+
+}  // namespace
+
+void writeRecording(const Recording& r, size_t frames, RecordingSink sink)
+{
+    Writer w{sink, {}, 0, 0};
+    w.put(FormatName, sizeof FormatName - 1);
+    w.put(" ", 1);
+    w.line(FormatVersion);
+    w.put("seed ", 5);
+    putNumber(w, r.seed);
+    w.line("");
+    for (size_t i = 0; i < frames;) {
+        size_t run = 1;
+        while (i + run < frames && r.keys[i + run] == r.keys[i]) ++run;
+        if (w.column == 0) w.put("keys ", 5);
+        putKeys(w, r.keys[i], run);
+        i += run;
+    }
+    if (w.column != 0) w.line("");
+    w.put("end frames ", 11);
+    putNumber(w, frames);
+    if (r.outcome != EndUnknown) {
+        w.put(" outcome ", 9);
+        const char* name = outcomeName(r.outcome);
+        w.put(name, std::strlen(name));
+        w.put(" level ", 7);
+        putNumber(w, static_cast<uint32_t>(r.level));
+        w.put(" score ", 7);
+        if (r.score < 0) w.put("-", 1);
+        putNumber(w, r.score < 0 ? 0u - static_cast<uint32_t>(r.score) : static_cast<uint32_t>(r.score));
+    }
+    w.line("");
+    w.flush();
+}
+
+std::string recordingText(const Recording& r)
+{
+    std::string text;
+    writeRecording(r, r.keys.size(), RecordingSink{appendToString, &text});
+    return text;
+}
+
+const char* outcomeName(RecordedOutcome outcome)
+{
+    return outcome == EndLost ? "lost" : outcome == EndCompleted ? "completed" : "";
+}
+
+bool readRecording(const char* text, size_t length, Recording& out, RecordingError& error,
+                   uint64_t mostFrames)
+{
+    out = Recording{};
+    Reader rd{text, length, 0, 0, &error};
+    std::string line;
+    bool whole = false;
+    if (!rd.next(line, whole))
+        return rd.lineNumber = 1, rd.fail("not a quendrax recording (the file is empty)");
+    const std::string prefix = std::string(FormatName) + " ";
+    if (line.compare(0, prefix.size(), prefix) != 0)
+        return rd.fail("not a quendrax recording (its first line is not '" + prefix + FormatVersion + "')");
+    const std::string version = line.substr(prefix.size());
+    if (version != FormatVersion)
+        return rd.fail("recording of format version '" + shown(version, 0) + "'; this game reads version " +
+                       FormatVersion);
+    if (!whole) return rd.fail("cut short: the line has no end");
+    if (!rd.next(line, whole)) return rd.lineNumber = 2, rd.fail("cut short: no seed line");
+    if (!whole) return rd.fail("cut short: the line has no end");
+    if (line.compare(0, 5, "seed ") != 0) return rd.fail("malformed line: expected 'seed N'");
+    uint64_t seed = 0;
+    if (!readCount(line.substr(5), 4294967295ull, seed)) {
+        uint64_t big = 0;
+        if (readCount(line.substr(5), ~0ull, big) || line.size() > 25)
+            return rd.fail("seed " + shown(line.substr(5), 0, 24) + " out of range (0 to 4294967295)");
+        return rd.fail("malformed seed '" + shown(line.substr(5), 0, 24) + "'");
+    }
+    out.seed = static_cast<uint32_t>(seed);
+    for (;;) {
+        if (!rd.next(line, whole)) return ++rd.lineNumber, rd.fail("cut short: no end line");
+        if (!whole) return rd.fail("cut short: the line has no end");
+        if (line.compare(0, 5, "keys ") == 0) {
+            if (!readKeysLine(rd, line.substr(5), out, mostFrames)) return false;
+        } else if (line.compare(0, 4, "end ") == 0) {
+            if (!readEndLine(rd, line, out)) return false;
+            if (rd.next(line, whole)) return rd.fail("text after the end line");
+            return true;
+        } else {
+            return rd.fail("malformed line '" + shown(line, 0) + "': expected 'keys ...' or 'end ...'");
+        }
+    }
+}
+
+bool readRecordingFile(const char* path, Recording& out, std::string& message)
+{
+    // A file far larger than the most frames could take in runs of one key is no recording.
+    constexpr size_t MostBytes = 8 * MostRecordedFrames;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        message = std::string(path) + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() <= MostBytes)
+        text.append(buffer, n);
+    const bool failed = std::ferror(f) != 0;
+    const int readErrno = errno;
+    std::fclose(f);
+    if (failed) {
+        message = std::string(path) + ": cannot be read: " + std::strerror(readErrno);
+        return false;
+    }
+    if (text.size() > MostBytes) {
+        message = std::string(path) + ": too large for a recording";
+        return false;
+    }
+    RecordingError error;
+    if (readRecording(text.data(), text.size(), out, error)) return true;
+    message = std::string(path) + ":" + std::to_string(error.line) + ": " + error.what;
+    return false;
+}

@@ -1,0 +1,22 @@
+// Recordings in the page: the game a link or a file asks to watch, and the last game kept for the page's
+// watch again, save and link. Its JavaScript side is web/quendrax_replay.js.
+#pragma once
+
+extern "C" {
+// Functions of web/quendrax_replay.js, called from C++.
+// The recording text the page was opened to watch (a link's, a dropped or chosen file's), as a string
+// to free; nullptr when there is none.
+char* quendrax_replay_take();
+// The recording could not be watched: the page says why (one line), and the game is played as usual.
+void quendrax_replay_refused(const char* why);
+// The text of the game just ended (played or watched), for the page's offer after it.
+void quendrax_replay_keep(const char* text);
+// The watch line under the screen; nullptr hides it.
+void quendrax_page_watch_line(const char* text);
+}
+
+// At the console's opening: a recording the page was given becomes the game's replay, or a refusal on
+// the page; with none the game is played and recorded in memory.
+void takePageReplay();
+// At the console's closing: the game's recording handed to the page.
+void keepPageRecording();

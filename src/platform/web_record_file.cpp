@@ -1,0 +1,12 @@
+// The record file in a web page: there is none; the page takes the recording from memory.
+#include "platform/record_file.h"
+
+bool openRecordFile(const char*, std::string& why)
+{
+    why = "no files in a web page";
+    return false;
+}
+void beginRecordFile() {}
+void appendRecordFile(const char*, size_t) {}
+void endRecordFile() {}
+void catchEndingSignals(void (*)()) {}
