@@ -17,8 +17,7 @@ void runGame()
         startLevel();
         const LevelOutcome outcome = finishLevel(static_cast<FrameResult>(playLevel()));
         if (outcome == GameLost) {
-            showGameOver();
-            storeBetterScore(bf.score);
+            showGameOver();  // the score is stored as it is drawn
             return;
         }
         // Shown after the last level too, where it reads the level after it.
