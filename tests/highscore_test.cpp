@@ -332,7 +332,7 @@ TEST_F(HighScoreFile, EveryKindOfScoreFileKeepsWhatItHolds)
     struct Case {
         const char* what;
         void (*make)(const Bytes& foreign, const Bytes& text);
-        int32_t shown;  // by the title
+        int32_t shown;     // by the title
         void (*during)();  // between the title and the store: another game's doing
         const char* file;  // what is checked afterwards
         Bytes after;
@@ -345,7 +345,11 @@ TEST_F(HighScoreFile, EveryKindOfScoreFileKeepsWhatItHolds)
              writeBytes({0x32, 0, 0, 0}, "real.dat");
              EXPECT_EQ(symlink("real.dat", "save.dat"), 0);
          },
-         50, nullptr, "real.dat", {0x64, 0, 0, 0}, nullptr},
+         50,
+         nullptr,
+         "real.dat",
+         {0x64, 0, 0, 0},
+         nullptr},
         {"a link to a text",
          [](const Bytes&, const Bytes& t) {
              EXPECT_EQ(mkdir("elsewhere", 0755), 0);
@@ -353,15 +357,29 @@ TEST_F(HighScoreFile, EveryKindOfScoreFileKeepsWhatItHolds)
              EXPECT_EQ(symlink("elsewhere/notes.txt", "save.dat"), 0);
          },
          0x656D6572, nullptr, "elsewhere/notes.txt", text, nullptr},
-        {"a link to a missing file", [](const Bytes&, const Bytes&) { EXPECT_EQ(symlink("new.dat", "save.dat"), 0); },
-         0, nullptr, "new.dat", {}, "save.dat is a link to a missing file"},
+        {"a link to a missing file",
+         [](const Bytes&, const Bytes&) { EXPECT_EQ(symlink("new.dat", "save.dat"), 0); },
+         0,
+         nullptr,
+         "new.dat",
+         {},
+         "save.dat is a link to a missing file"},
         {"no file, a better score stored during play", [](const Bytes&, const Bytes&) {}, 0,
-         [] { writeBytes({0x50, 0xC3, 0, 0}); }, "save.dat", best, nullptr},
+         [] {
+             writeBytes({0x50, 0xC3, 0, 0});
+         },
+         "save.dat", best, nullptr},
         {"a better score held under a lock at the title",
-         [](const Bytes&, const Bytes&) { writeBytes({0x50, 0xC3, 0, 0}); }, 0, nullptr, "save.dat", best,
-         nullptr},
-        {"a short file, a better one stored during play", [](const Bytes&, const Bytes&) { writeBytes({0x0A}); },
-         10, [] { writeBytes({0x50, 0xC3, 0, 0}); }, "save.dat", best, nullptr},
+         [](const Bytes&, const Bytes&) {
+             writeBytes({0x50, 0xC3, 0, 0});
+         },
+         0, nullptr, "save.dat", best, nullptr},
+        {"a short file, a better one stored during play",
+         [](const Bytes&, const Bytes&) { writeBytes({0x0A}); }, 10,
+         [] {
+             writeBytes({0x50, 0xC3, 0, 0});
+         },
+         "save.dat", best, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -562,7 +562,7 @@ TEST_F(KeyboardOnPty, EachArrivalOfInputLeavesOneNoticeAndNothingElseDoes)
     // Whatever signals the game was started with blocked, the watch's own gets through.
     sigset_t urgent;
     sigemptyset(&urgent);
-    sigaddset(&urgent, SIGURG);
+    sigaddset(&urgent, guardKeyboardSignal());
     sigprocmask(SIG_BLOCK, &urgent, nullptr);
     ASSERT_TRUE(guardWatchKeyboard());
     EXPECT_FALSE(fcntl(STDIN_FILENO, F_GETFL) & O_ASYNC)

@@ -133,8 +133,8 @@ void putBack(int fd, const char* name, const OldFile& old, size_t put)
 
 // The store proper, on the locked file: what it holds is read and weighed first, under the lock, so
 // that a better score another copy stored since this one looked is never overwritten.
-ScoreFileResult rewrite(int fd, const char* name, const uint8_t* bytes, size_t size, ScoreFileReplaces replaces,
-                        OldFile& old)
+ScoreFileResult rewrite(int fd, const char* name, const uint8_t* bytes, size_t size,
+                        ScoreFileReplaces replaces, OldFile& old)
 {
     const size_t wanted = old.length < static_cast<off_t>(size) ? static_cast<size_t>(old.length) : size;
     const ssize_t got = readAt(fd, old.bytes, wanted, 0);
@@ -193,7 +193,8 @@ ScoreFileResult readScoreFile(const char* name, uint8_t* bytes, size_t size)
     return result;
 }
 
-ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size, ScoreFileReplaces replaces)
+ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size,
+                               ScoreFileReplaces replaces)
 {
     if (size > MaxStoreBytes) return outcome(ScoreFileFault::WriteFailed, EFBIG);
     // The name is looked at before it is opened; should it come or go in between (another copy

@@ -48,4 +48,5 @@ ScoreFileResult readScoreFile(const char* name, uint8_t* bytes, size_t size);
 // short or failed write, a file size limit, a failed flush) every overwritten byte and the old length
 // are put back, and a file this store created is removed again. A file size limit never ends the
 // process. At most 16 bytes.
-ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size, ScoreFileReplaces replaces);
+ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size,
+                               ScoreFileReplaces replaces);

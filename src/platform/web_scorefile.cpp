@@ -25,7 +25,8 @@ ScoreFileResult readScoreFile(const char* name, uint8_t* bytes, size_t size)
 // The store as on a system's file: what the item holds is weighed first, an item longer than the new
 // bytes is never replaced, and an item is replaced whole or not at all. A page runs one store at a
 // time, so nothing comes between the look and the write.
-ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size, ScoreFileReplaces replaces)
+ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size,
+                               ScoreFileReplaces replaces)
 {
     // The whole item, however long, for its length: read into room twice as large until it fits.
     std::vector<uint8_t> held(size + 1);

@@ -123,6 +123,10 @@ KeyRead readOnce()
     }
     con.emptyReads = 0;
     guardNoteKeyboard();  // curses may hold more, or more may follow: the next read looks again
+    if (code == guardSuspendKey()) {
+        guardSuspendFromKey();  // back in the foreground: a repaint is due, and perhaps a resize
+        return {NoKey, true, false};
+    }
     if (code == KEY_RESIZE) {
         forgetShownFrame();  // curses has resized the window, and cleared parts of it
         return {NoKey, true, true};
