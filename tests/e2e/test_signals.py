@@ -32,6 +32,10 @@ ENDING_NUMBERS = [getattr(signal, "SIG" + name) for name in ENDING if hasattr(si
 ENDING_NUMBERS += [signal.SIGRTMIN, signal.SIGRTMIN + 3, signal.SIGRTMAX]
 if hasattr(signal, "SIGSTKFLT"):
     ENDING_NUMBERS.append(signal.SIGSTKFLT)
+# A build with only the plain POSIX calls has the keyboard watch signal each arrival of input with
+# SIGIO, which then tells of input and ends nothing.
+if os.environ.get("QUENDRAX_KEYBOARD_SIGNAL"):
+    ENDING_NUMBERS.remove(getattr(signal, os.environ["QUENDRAX_KEYBOARD_SIGNAL"]))
 
 ALT_ON, ALT_OFF = b"\x1b[?1049h", b"\x1b[?1049l"
 CURSOR_OFF, CURSOR_ON = b"\x1b[?25l", b"\x1b[?25h"
