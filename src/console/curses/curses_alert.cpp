@@ -111,11 +111,12 @@ bool dismisses(int key)
     return key == '\n' || key == '\r' || key == KeyPadEnter || key == ' ' || key == EscKey;
 }
 
-// Waits a slice for input; a signal (a resize, a return from a stop) ends the wait early.
+// Waits a slice for input (or for the rest of a sequence held back); a signal (a resize, a return
+// from a stop) ends the wait early.
 void waitSlice()
 {
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    poll(&p, 1, WaitSliceMs);
+    poll(&p, 1, curses_console::con.inputHeld ? curses_console::EscapeRestMs : WaitSliceMs);
 }
 
 }  // namespace
@@ -129,7 +130,7 @@ void showAlert(const char* text, const char* caption, const char* detail)
     // terminal that hangs up meanwhile ends the game as at any other read.
     const bool noDelay = is_nodelay(stdscr);
     nodelay(stdscr, TRUE);
-    flushinp();  // a key still held from play must not dismiss the alert unseen
+    curses_console::dropKeys();  // a key still held from play must not dismiss the alert unseen
     WINDOW* win = openBox(lines);
     showBox(win, lines, guardTakeRepaint());
     for (;;) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
@@ -118,7 +119,9 @@ void setUpInput()
     cbreak();
     noecho();
     nodelay(stdscr, TRUE);
-    set_escdelay(EscapeDelayMs);
+    // Handed its input an arrival at a time, curses has the whole of a sequence at once, and a lone Esc
+    // has waited for its rest already.
+    set_escdelay(con.keyPipe[0] >= 0 ? 1 : EscapeDelayMs);
     typeahead(-1);
     termios modes;
     if (tcgetattr(STDIN_FILENO, &modes) == 0) {
@@ -214,6 +217,31 @@ void buildLooks()
     for (int gi = 0; gi < count; ++gi) con.glyphIndex[glyphSet[gi].code] = static_cast<uint8_t>(gi);
 }
 
+// Where curses reads its keys: a pipe the console hands each arrival of input to (curses then never
+// reads the terminal itself; it sets the terminal's modes through its output), or standard input.
+FILE* openKeyPipe()
+{
+    con.keyPipe[0] = con.keyPipe[1] = -1;
+    con.pendingLength = 0;
+    con.arrivalCount = 0;
+    con.inputHeld = false;
+    int ends[2];
+    if (pipe(ends) != 0) return stdin;
+    for (int fd : ends) {
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    FILE* in = fdopen(ends[0], "r");
+    if (!in) {
+        close(ends[0]);
+        close(ends[1]);
+        return stdin;
+    }
+    con.keyPipe[0] = ends[0];
+    con.keyPipe[1] = ends[1];
+    return in;
+}
+
 // What the guard writes to give the terminal back and to take it again after a suspend.
 void armGuard()
 {
@@ -258,7 +286,7 @@ bool openConsole()
     guardCatchSignals();
     guardHoldSignals();
     CONSOLE_STEP("signals held");
-    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    SCREEN* screen = newterm(nullptr, stdout, openKeyPipe());
     if (!screen) {
         guardReleaseSignals();
         say("the terminal could not be opened");

@@ -30,6 +30,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 
 #include <cerrno>
 #include <csignal>
@@ -136,6 +137,21 @@ struct KeyboardWatch {
 
 KeyboardWatch watch{false, -1, {}, 0};
 volatile sig_atomic_t keyboardNotice = 1;
+
+// Where each arrival of input ends in the terminal's byte stream, counted from the watch's start, as
+// onInput saw it: the bytes read so far and those still waiting then. Written by onInput, and by
+// guardReadInput with the input signal held back.
+struct ArrivalLog {
+    struct Entry {
+        unsigned long long end;
+        long long ms;
+    };
+    static constexpr int Size = 64;
+    Entry entries[Size];
+    int count;
+    unsigned long long bytesRead;  // guardReadInput: every byte read from the terminal since the start
+};
+ArrivalLog arrivalLog{};
 
 int64_t monotonicMs()
 {
@@ -308,6 +324,16 @@ void onInput(int, siginfo_t* info, void*)
     (void)info;  // without a chosen signal, its cause is not told: every signal may be input
 #endif
     keyboardNotice = 1;
+    const int savedErrno = errno;
+    int waiting = 0;
+    if (ioctl(watch.fd, FIONREAD, &waiting) != 0) waiting = 0;
+    const ArrivalLog::Entry entry{arrivalLog.bytesRead + static_cast<unsigned>(waiting), monotonicMs()};
+    // One write may be told byte by byte, each time with all of it waiting: one arrival. A full log
+    // runs the newest arrivals together: no boundary is made where none was.
+    if (arrivalLog.count > 0 && arrivalLog.entries[arrivalLog.count - 1].end == entry.end) {
+    } else if (arrivalLog.count < ArrivalLog::Size) arrivalLog.entries[arrivalLog.count++] = entry;
+    else arrivalLog.entries[ArrivalLog::Size - 1] = entry;
+    errno = savedErrno;
 }
 
 void onResize(int sig, siginfo_t* info, void* context)
@@ -498,8 +524,9 @@ bool guardWatchKeyboard()
 #if defined(QUENDRAX_HAVE_SETSIG)
     ok = ok && fcntl(fd, F_SETSIG, InputSignal) == 0;
 #endif
-    // The owner first: input that comes before it is known signals no one.
-    ok = ok && fcntl(fd, F_SETOWN, getpid()) == 0 && fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
+    // The owner first: input that comes before it is known signals no one. Reads of the guard's own
+    // descriptor never wait.
+    ok = ok && fcntl(fd, F_SETOWN, getpid()) == 0 && fcntl(fd, F_SETFL, flags | O_ASYNC | O_NONBLOCK) == 0;
     if (!ok) {
         close(fd);
         if (guard.handlersInstalled)
@@ -530,6 +557,70 @@ bool guardTakeKeyboardNotice()
 }
 
 void guardNoteKeyboard() { keyboardNotice = 1; }
+
+long guardReadInput(unsigned char* bytes, size_t size, InputArrival* arrivals, int maxArrivals,
+                    int& arrivalCount)
+{
+    arrivalCount = 0;
+    if (size == 0 || maxArrivals <= 0) return 0;
+    // Unwatched, standard input is read only when it holds something: its descriptor is the shell's
+    // too, and is left blocking.
+    const int fd = watch.watched ? watch.fd : STDIN_FILENO;
+    if (!watch.watched) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return 0;
+        if (!(p.revents & POLLIN)) return -1;
+    }
+    // The log and the count of bytes read change together, so that an arrival told meanwhile is
+    // placed right.
+    sigset_t input, before;
+    sigemptyset(&input);
+    sigaddset(&input, InputSignal);
+    sigprocmask(SIG_BLOCK, &input, &before);
+    ssize_t n;
+    do n = read(fd, bytes, size);
+    while (n < 0 && errno == EINTR);
+    const bool nothing = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    if (n <= 0) {
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return nothing ? 0 : -1;  // a terminal that reads as ended, or fails, has hung up
+    }
+    const unsigned long long start = arrivalLog.bytesRead;
+    arrivalLog.bytesRead += static_cast<unsigned long long>(n);
+    int kept = 0;
+    for (int i = 0; i < arrivalLog.count; ++i) {
+        const ArrivalLog::Entry& e = arrivalLog.entries[i];
+        if (e.end <= start) continue;  // its bytes were read before
+        if (e.end > arrivalLog.bytesRead) {
+            arrivalLog.entries[kept++] = e;  // its bytes are still to be read
+            continue;
+        }
+        const size_t end = static_cast<size_t>(e.end - start);
+        if (arrivalCount > 0 && arrivals[arrivalCount - 1].end == end) continue;
+        if (arrivalCount < maxArrivals) arrivals[arrivalCount++] = {end, e.ms};
+        else arrivals[maxArrivals - 1] = {end, e.ms};
+    }
+    arrivalLog.count = kept;
+    // Bytes whose arrival the watch has not told yet (or cannot tell: unwatched) came last.
+    if (arrivalCount == 0 || arrivals[arrivalCount - 1].end != static_cast<size_t>(n)) {
+        const InputArrival rest{static_cast<size_t>(n), monotonicMs()};
+        if (arrivalCount < maxArrivals) arrivals[arrivalCount++] = rest;
+        else arrivals[maxArrivals - 1] = rest;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return static_cast<long>(n);
+}
+
+void guardDropInput()
+{
+    sigset_t input, before;
+    sigemptyset(&input);
+    sigaddset(&input, InputSignal);
+    sigprocmask(SIG_BLOCK, &input, &before);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    arrivalLog.count = 0;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
 
 void guardSleepUntil(const timespec& wake)
 {

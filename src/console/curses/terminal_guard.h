@@ -60,6 +60,19 @@ bool guardWatchKeyboard();
 // or the keyboard is not watched. A read that gave something notes that more may follow it.
 bool guardTakeKeyboardNotice();
 void guardNoteKeyboard();
+// One arrival of input: where it ends among the bytes a read gave, and when it came (monotonic ms).
+struct InputArrival {
+    size_t end;
+    long long ms;
+};
+// Reads what waits on the terminal without waiting into bytes: how many bytes (0 for none), or -1 once
+// the terminal has hung up. arrivals says where each arrival of input among them ended, in order, as
+// the keyboard watch saw them come (bytes read before their notice came end at the read's end), at
+// most maxArrivals (the last then takes the rest); the last always ends at the read's end.
+long guardReadInput(unsigned char* bytes, size_t size, InputArrival* arrivals, int maxArrivals,
+                    int& arrivalCount);
+// Throws away the input that waits on the terminal, and what the watch knew of its arrivals.
+void guardDropInput();
 // Sleeps until the monotonic clock reaches wake, or a signal comes. While the keyboard is watched, now
 // and then the sleep is a wait on the terminal instead, and a terminal found hung up ends the game as
 // guardEndAsHangUp does: a hang-up is noticed within a fraction of a second by sleeps alone.
