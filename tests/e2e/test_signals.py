@@ -37,6 +37,16 @@ if hasattr(signal, "SIGSTKFLT"):
 if os.environ.get("QUENDRAX_KEYBOARD_SIGNAL"):
     ENDING_NUMBERS.remove(getattr(signal, os.environ["QUENDRAX_KEYBOARD_SIGNAL"]))
 
+# A sanitizer build's own handlers take a crash found in place before the game's: they report it
+# and end with status 1, the terminal given back first all the same.
+SANITIZED = os.environ.get("QUENDRAX_SANITIZED") == "ON"
+SANITIZER_SIGNALS = {signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE}
+
+
+def ended_by(status, sig):
+    return status == -sig or (SANITIZED and sig in SANITIZER_SIGNALS and status == 1)
+
+
 ALT_ON, ALT_OFF = b"\x1b[?1049h", b"\x1b[?1049l"
 CURSOR_OFF, CURSOR_ON = b"\x1b[?25l", b"\x1b[?25h"
 
@@ -199,7 +209,7 @@ class Signals(unittest.TestCase):
             run.process.send_signal(sig)
             status = run.wait(5)
             wrong = run.given_back()
-            if status != -sig:
+            if not ended_by(status, sig):
                 wrong = "status %d; %s" % (status, wrong)
             if phase == "store" and open(os.path.join(cwd, "save.dat"), "rb").read() != b"\x32\x00\x00\x00":
                 wrong = "the score file changed; %s" % wrong
