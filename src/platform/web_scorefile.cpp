@@ -36,7 +36,7 @@ ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t si
         if (got < static_cast<int>(held.size())) break;
         held.resize(held.size() * 2);
     }
-    if (got == -2) return {ScoreFileFault::OpenFailed, EACCES, 0, 0};
+    // Storage that cannot be reached is told by the write, which fails the same way.
     if (got >= 0) {
         const size_t length = static_cast<size_t>(got);
         if (!replaces(held.data(), length < size ? length : size, bytes, size))
