@@ -1,5 +1,6 @@
-// The curses console's keys: reading them whole (escape sequences, characters outside ASCII, mouse
-// reports), waiting for them, and noticing a terminal that has hung up.
+// The curses console's keys: the terminal's input handed to curses one arrival at a time, read whole
+// (escape sequences, characters outside ASCII, mouse reports), waited for, the suspend key, and a
+// terminal that has hung up noticed.
 #include "console/curses/curses_private.h"
 
 #include <poll.h>
