@@ -273,8 +273,9 @@ void suspend(bool wholeGroup)
     const int savedErrno = errno;
     const bool wasHeld = terminalState == Held;
     guardRestoreNow();
-    // While stopped, an ending signal has its default action and gets through: the system ends a
-    // stopped process on it at once, and the terminal is given back already.
+    // While stopped, an ending signal has its default action and gets through: sent to the stopped
+    // game, it ends it the moment the game is continued (a shell's kill continues a stopped job after
+    // SIGTERM and SIGHUP), before anything else happens, and the terminal is given back already.
     for (int i = 0; i < guard.endSignalCount; ++i)
         if (!watchOwns(guard.endSignals[i])) setDisposition(guard.endSignals[i], SIG_DFL, 0);
     setDisposition(SIGTSTP, SIG_DFL, 0);
