@@ -409,7 +409,8 @@ class InAShell(unittest.TestCase):
             time.sleep(0.3)
             lines = [line for line in pane.screen().split("\n") if line.strip()]
             self.assertTrue(lines[-1].startswith("$"), "the prompt stands last:\n" + "\n".join(lines))
-            self.assertIn("Stopped", lines[-2])
+            # The shell's report of the stop stands above it (on two lines where the command is long).
+            self.assertTrue(any("Stopped" in line for line in lines[-3:-1]), "\n".join(lines))
             pane.literal("clear; fg")
             pane.keys("Enter")
         pane.wait_text("HIGHSCORE", 5)
