@@ -74,10 +74,9 @@ TEST_F(HighScoreFile, StoreLeavesExactlyFourLittleEndianBytes)
         Bytes after;
     } cases[] = {
         {"missing file is created", false, {}, 100, {0x64, 0, 0, 0}},
-        {"six bytes cut to four", true, {1, 2, 3, 4, 5, 6}, 10000, {0x10, 0x27, 0, 0}},
         {"two bytes grow to four", true, {9, 9}, 0x01020304, {4, 3, 2, 1}},
         {"empty file", true, {}, 100, {0x64, 0, 0, 0}},
-        {"negative", true, {0, 0, 0, 0}, -2, {0xFE, 0xFF, 0xFF, 0xFF}},
+        {"negative over a lower one", true, {0, 0, 0, 0x80}, -2, {0xFE, 0xFF, 0xFF, 0xFF}},
     };
     for (const Case& c : cases) {
         unlink("save.dat");
@@ -174,9 +173,9 @@ TEST_F(HighScoreFile, LockHeldAllThroughMakesTheFileBusy)
         int32_t loaded;
     } cases[] = {
         {"held by a store", LOCK_EX, 0},
-        {"held by a load", LOCK_SH, 10000},
+        {"held by a load", LOCK_SH, 16},
     };
-    const Bytes old = {0x10, 0x27, 0, 0, 0x55};
+    const Bytes old = {0x10, 0, 0, 0};
     for (const Case& c : cases) {
         writeBytes(old);
         const int holder = open("save.dat", O_RDONLY);
@@ -256,8 +255,8 @@ TEST_F(HighScoreFile, FileSizeLimitPutsTheOldFileBack)
         {"new file, no room at all", false, {}, 0, false},
         {"four bytes", true, {0x10, 0x27, 0, 0}, 2, false},
         {"two bytes would grow", true, {0x10, 0x27}, 3, false},
-        {"six bytes", true, {1, 2, 3, 4, 5, 6}, 2, false},
-        {"room for four", true, {1, 2, 3, 4, 5, 6}, 4, true},
+        {"three bytes would grow", true, {3, 2, 1}, 2, false},
+        {"room for four", true, {3, 2, 1}, 4, true},
     };
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -319,6 +318,105 @@ TEST_F(HighScoreFile, RefusedCreateSaysPermissionDenied)
     EXPECT_FALSE(exists());
 }
 
+// What kind of thing "save.dat" is, what the title shows of it, what it holds after a game scoring
+// 100 and whether the alert says why it was not written. A file longer than four bytes is some other
+// program's and is never written; a link is followed; a better score that another game stored while
+// this one played (or held the lock through the title) is never overwritten, and keeps quiet.
+TEST_F(HighScoreFile, EveryKindOfScoreFileKeepsWhatItHolds)
+{
+    Bytes foreign(100004, 0x41);
+    foreign[0] = 1, foreign[1] = 0, foreign[2] = 0, foreign[3] = 0;
+    const std::string notes = "remember: the meeting is on Thursday\n";
+    const Bytes text(notes.begin(), notes.end());
+    const Bytes best = {0x50, 0xC3, 0, 0};  // 50000
+    struct Case {
+        const char* what;
+        void (*make)(const Bytes& foreign, const Bytes& text);
+        int32_t shown;     // by the title
+        void (*during)();  // between the title and the store: another game's doing
+        const char* file;  // what is checked afterwards
+        Bytes after;
+        const char* alert;  // nullptr: none
+    } cases[] = {
+        {"a long file of another program's", [](const Bytes& f, const Bytes&) { writeBytes(f); }, 1, nullptr,
+         "save.dat", foreign, "save.dat is not a score file: 100004 bytes"},
+        {"a link to a four-byte file",
+         [](const Bytes&, const Bytes&) {
+             writeBytes({0x32, 0, 0, 0}, "real.dat");
+             EXPECT_EQ(symlink("real.dat", "save.dat"), 0);
+         },
+         50,
+         nullptr,
+         "real.dat",
+         {0x64, 0, 0, 0},
+         nullptr},
+        {"a link to a text",
+         [](const Bytes&, const Bytes& t) {
+             EXPECT_EQ(mkdir("elsewhere", 0755), 0);
+             writeBytes(t, "elsewhere/notes.txt");
+             EXPECT_EQ(symlink("elsewhere/notes.txt", "save.dat"), 0);
+         },
+         0x656D6572, nullptr, "elsewhere/notes.txt", text, nullptr},
+        {"a link to a missing file",
+         [](const Bytes&, const Bytes&) { EXPECT_EQ(symlink("new.dat", "save.dat"), 0); },
+         0,
+         nullptr,
+         "new.dat",
+         {},
+         "save.dat is a link to a missing file"},
+        {"no file, a better score stored during play", [](const Bytes&, const Bytes&) {}, 0,
+         [] {
+             writeBytes({0x50, 0xC3, 0, 0});
+         },
+         "save.dat", best, nullptr},
+        {"a better score held under a lock at the title",
+         [](const Bytes&, const Bytes&) {
+             writeBytes({0x50, 0xC3, 0, 0});
+         },
+         0, nullptr, "save.dat", best, nullptr},
+        {"a short file, a better one stored during play",
+         [](const Bytes&, const Bytes&) { writeBytes({0x0A}); }, 10,
+         [] {
+             writeBytes({0x50, 0xC3, 0, 0});
+         },
+         "save.dat", best, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        for (const char* name : {"save.dat", "real.dat", "new.dat", "elsewhere"})
+            std::filesystem::remove_all(name, ignored);
+        c.make(foreign, text);
+        const bool held = std::string(c.what).find("lock") != std::string::npos;
+        int holder = -1;
+        if (held) {
+            holder = open("save.dat", O_RDONLY);
+            ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+        }
+        highScore = 0;
+        headless.alerts = 0;
+        loadHighScore();
+        if (holder >= 0) close(holder);
+        EXPECT_EQ(highScore, c.shown);
+        if (c.during) c.during();
+        storeBetterScore(100);
+        if (c.after.empty()) {
+            EXPECT_FALSE(exists(c.file)) << "nothing created through the link";
+        } else {
+            EXPECT_EQ(readBytes(c.file), c.after);
+        }
+        EXPECT_EQ(headless.alerts, c.alert ? 1 : 0);
+        if (c.alert) {
+            EXPECT_EQ(headless.lastAlertDetail, c.alert);
+        }
+        if (c.file == std::string("real.dat") || c.file == std::string("elsewhere/notes.txt")) {
+            struct stat st;
+            ASSERT_EQ(lstat("save.dat", &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself stays";
+        }
+    }
+}
+
 TEST(StoreFailureLine, SaysWhatFailedInPlainWords)
 {
     struct Case {
@@ -332,8 +430,12 @@ TEST(StoreFailureLine, SaysWhatFailedInPlainWords)
         {ScoreFileFault::CreateFailed, EROFS, "could not create save.dat: Read-only file system"},
         {ScoreFileFault::OpenFailed, EACCES, "could not open save.dat: Permission denied"},
         {ScoreFileFault::ReadFailed, EIO, "could not read save.dat: Input/output error"},
+        {ScoreFileFault::DanglingLink, 0, "save.dat is a link to a missing file"},
     };
-    for (const Case& c : cases) EXPECT_EQ(storeFailureLine({c.fault, c.error, 0}), c.line);
+    for (const Case& c : cases) EXPECT_EQ(storeFailureLine({c.fault, c.error, 0, 0}), c.line);
+    EXPECT_EQ(storeFailureLine({ScoreFileFault::TooLong, 0, 0, 100004}),
+              "save.dat is not a score file: 100004 bytes");
+    EXPECT_EQ(storeFailureLine({ScoreFileFault::Kept, 0, 0, 0}), "");
 }
 
 }  // namespace

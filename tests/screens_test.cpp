@@ -138,20 +138,41 @@ TEST_F(Screens, GameOverCentresBothLines)
         int32_t score;
         const char* text;
         int column;
+        std::vector<uint8_t> stored;  // empty: no file
     } cases[] = {
-        {100, "SCORE: 100", 35},
-        {123456, "SCORE: 123456", 34},
-        {INT32_MIN, "SCORE: -2147483648", 31},
+        {100, "SCORE: 100", 35, {0x64, 0, 0, 0}},
+        {123456, "SCORE: 123456", 34, {0x40, 0xE2, 0x01, 0}},
+        {INT32_MIN, "SCORE: -2147483648", 31, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        unlink("save.dat");
         resetHeadless();
+        highScore = 0;
         bf.score = c.score;
         comeFromPlay();
         showGameOver();
         expectScreen({{13, 36, "GAME OVER", Red}, {14, c.column, c.text, Red}});
-        EXPECT_FALSE(exists()) << "the game-over screen stores nothing itself";
+        if (c.stored.empty()) {
+            EXPECT_FALSE(exists()) << "a score no better than the high score is not stored";
+        } else {
+            EXPECT_EQ(readBytes(), c.stored) << "a better score is stored by the screen itself";
+        }
     }
+}
+
+// The game-over screen stores before it waits: a game ended at that screen keeps its score, and an
+// alert about a failed store stands over the screen's lines.
+TEST_F(Screens, GameOverStoresBeforeItsKeyWithTheAlertOverIt)
+{
+    ASSERT_EQ(mkdir("save.dat", 0755), 0);
+    bf.score = 100;
+    comeFromPlay();
+    headless.keys = {};
+    showGameOver();
+    EXPECT_EQ(headless.alerts, 1);
+    EXPECT_EQ(headless.lastAlertDetail, "save.dat is a directory");
+    EXPECT_EQ(headless.textAtAlert.substr(13 * ScreenColumns + 36, 9), "GAME OVER");
 }
 
 // The winner screen stores a strictly better score (signed) itself; an equal or lower one writes

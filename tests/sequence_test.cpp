@@ -34,7 +34,15 @@ TEST_F(Sequence, EscOnTheFirstFrameEndsOnTheFloorAndStoresOnlyABetterScore)
     } cases[] = {
         {"no score file", false, {}, 0644, 'x', {0x64, 0, 0, 0}, 100, 0},
         {"Esc ends the title too", false, {}, 0644, EscKey, {0x64, 0, 0, 0}, 100, 0},
-        {"lower score, long file", true, {0x63, 0, 0, 0, 0xAA, 0xBB}, 0644, '\n', {0x64, 0, 0, 0}, 100, 0},
+        // Longer than a score file: some other program's, never written; the alert says so.
+        {"lower score, long file",
+         true,
+         {0x63, 0, 0, 0, 0xAA, 0xBB},
+         0644,
+         '\n',
+         {0x63, 0, 0, 0, 0xAA, 0xBB},
+         100,
+         1},
         {"negative score", true, {0xFF, 0xFF, 0xFF, 0xFF}, 0644, 'x', {0x64, 0, 0, 0}, 100, 0},
         {"equal score writes nothing", true, {0x64, 0, 0, 0, 0xAA}, 0644, 'x', {0x64, 0, 0, 0, 0xAA}, 100, 0},
         {"higher score writes nothing", true, {0x10, 0x27}, 0644, 'x', {0x10, 0x27}, 10000, 0},

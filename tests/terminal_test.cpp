@@ -562,7 +562,7 @@ TEST_F(KeyboardOnPty, EachArrivalOfInputLeavesOneNoticeAndNothingElseDoes)
     // Whatever signals the game was started with blocked, the watch's own gets through.
     sigset_t urgent;
     sigemptyset(&urgent);
-    sigaddset(&urgent, SIGURG);
+    sigaddset(&urgent, guardKeyboardSignal());
     sigprocmask(SIG_BLOCK, &urgent, nullptr);
     ASSERT_TRUE(guardWatchKeyboard());
     EXPECT_FALSE(fcntl(STDIN_FILENO, F_GETFL) & O_ASYNC)
@@ -580,6 +580,42 @@ TEST_F(KeyboardOnPty, EachArrivalOfInputLeavesOneNoticeAndNothingElseDoes)
     EXPECT_TRUE(guardTakeKeyboardNotice());
     type("\033[A");
     EXPECT_TRUE(noticeWithin2s());
+}
+
+// A read takes every byte that waits, and tells where each arrival of input among them ended and
+// when it came: a key written 30 ms after an Esc is an arrival of its own, told 30 ms later. (The
+// terminal may tell the bytes of one write one by one; they then come within a moment.)
+TEST_F(KeyboardOnPty, AReadTellsWhereEachArrivalOfInputEnded)
+{
+    ASSERT_TRUE(guardWatchKeyboard());
+    guardTakeKeyboardNotice();
+    unsigned char bytes[64];
+    InputArrival arrivals[8];
+    int count = -1;
+    EXPECT_EQ(guardReadInput(bytes, sizeof bytes, arrivals, 8, count), 0) << "nothing waits";
+    EXPECT_EQ(count, 0);
+    type("555\033");
+    ASSERT_TRUE(noticeWithin2s());
+    timespec pause{0, 30000000};
+    nanosleep(&pause, nullptr);
+    type(" ");
+    ASSERT_TRUE(noticeWithin2s());
+    ASSERT_EQ(guardReadInput(bytes, sizeof bytes, arrivals, 8, count), 5);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 5), "555\033 ");
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(arrivals[count - 1].end, 5u);
+    EXPECT_EQ(arrivals[count - 2].end, 4u) << "the Esc's arrival ends before the Space";
+    EXPECT_GE(arrivals[count - 1].ms - arrivals[count - 2].ms, 25) << "the Space came later";
+    EXPECT_LT(arrivals[count - 2].ms - arrivals[0].ms, 25) << "one write came within a moment";
+    // Room for less than waits: the rest, and its arrival, come with the next read.
+    type("abcd");
+    ASSERT_TRUE(noticeWithin2s());
+    ASSERT_EQ(guardReadInput(bytes, 2, arrivals, 8, count), 2);
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(arrivals[count - 1].end, 2u) << "cut where the read ended";
+    ASSERT_EQ(guardReadInput(bytes, sizeof bytes, arrivals, 8, count), 2);
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(arrivals[count - 1].end, 2u);
 }
 
 TEST_F(KeyboardOnPty, ResizesLeaveANoticeAndStillReachCursesHandler)

@@ -32,10 +32,14 @@ std::string storeFailureLine(const ScoreFileResult& result)
 {
     const std::string file = scoreFileName;
     switch (result.fault) {
-    case ScoreFileFault::None: return "";
+    case ScoreFileFault::None:
+    case ScoreFileFault::Kept: return "";
     case ScoreFileFault::Missing: return file + " is missing";
+    case ScoreFileFault::DanglingLink: return file + " is a link to a missing file";
     case ScoreFileFault::Directory: return file + " is a directory";
     case ScoreFileFault::NotRegular: return file + " is not a regular file";
+    case ScoreFileFault::TooLong:
+        return file + " is not a score file: " + std::to_string(result.length) + " bytes";
     case ScoreFileFault::ReadOnly: return file + " is read-only";
     case ScoreFileFault::Busy: return file + " is in use by another game";
     case ScoreFileFault::OpenFailed: return "could not open " + file + ": " + errorWords(result.error);
@@ -50,19 +54,36 @@ std::string storeFailureLine(const ScoreFileResult& result)
     return "could not store the high score in " + file;
 }
 
+namespace {
+
+// The score in up to four little-endian bytes: a short file replaces only as many low-order bytes of
+// `before` as it holds; the rest keep their value.
+int32_t scoreFromBytes(const uint8_t* bytes, size_t count, int32_t before)
+{
+    uint32_t value = static_cast<uint32_t>(before);
+    for (size_t i = 0; i < count && i < 4; ++i) {
+        value &= ~(0xFFu << (8 * i));
+        value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    }
+    return static_cast<int32_t>(value);
+}
+
+// Weighed under the store's lock: the new score goes in only when it beats the one the file holds, as
+// a load at the title would read it (from 0).
+bool beatsStored(const uint8_t* held, size_t heldCount, const uint8_t* bytes, size_t size)
+{
+    return scoreFromBytes(bytes, size, 0) > scoreFromBytes(held, heldCount, 0);
+}
+
+}  // namespace
+
 void loadHighScore()
 {
     if (session.replaying) return;  // a replay never touches the score file
     uint8_t bytes[4];
     const ScoreFileResult read = readScoreFile(scoreFileName, bytes, sizeof bytes);
     if (read.fault != ScoreFileFault::None) return;
-    // A short file replaces only as many low-order bytes as it holds; the rest keep their value.
-    uint32_t value = static_cast<uint32_t>(highScore);
-    for (size_t i = 0; i < read.count; ++i) {
-        value &= ~(0xFFu << (8 * i));
-        value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    }
-    highScore = static_cast<int32_t>(value);
+    highScore = scoreFromBytes(bytes, read.count, highScore);
 }
 
 void saveHighScore()
@@ -70,8 +91,8 @@ void saveHighScore()
     const uint32_t value = static_cast<uint32_t>(highScore);
     const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
-    const ScoreFileResult stored = writeScoreFile(scoreFileName, bytes, sizeof bytes);
-    if (stored.fault != ScoreFileFault::None)
+    const ScoreFileResult stored = writeScoreFile(scoreFileName, bytes, sizeof bytes, beatsStored);
+    if (stored.fault != ScoreFileFault::None && stored.fault != ScoreFileFault::Kept)
         showAlert(storeFailedText, storeFailedCaption, storeFailureLine(stored).c_str());
 }
 

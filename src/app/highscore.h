@@ -10,7 +10,9 @@ extern int32_t highScore;  // 0 at start; loadHighScore; set by the caller befor
 
 // Takes the high score from the file when it can be read (a read-only file included); silent when not.
 void loadHighScore();
-// Writes highScore to the file whole, or leaves the file as it was and raises the alert saying why.
+// Writes highScore to the file whole when it beats the score the file holds as the store finds it
+// (another game may have stored a better one since the title); a file holding as good a score is left
+// alone without a word. Otherwise leaves the file as it was and raises the alert saying why.
 void saveHighScore();
 // When `score` beats the high score: makes it the high score and saves it as saveHighScore does.
 // Otherwise changes nothing and touches no file.

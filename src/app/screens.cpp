@@ -101,6 +101,9 @@ void showGameOver()
 {
     beginScreen();
     drawLines(gameOverLines);
+    // Stored before the key is awaited, so that a game ended at this screen (the window closed, Ctrl-C)
+    // keeps its score; an alert about a failed store stands over the screen.
+    storeBetterScore(bf.score);
     endScreen(true);
 }
 

@@ -4,5 +4,5 @@
 int centreColumn(const char* text);
 void showTitle();
 void showLevelScreen();
-void showGameOver();
+void showGameOver();  // stores a better score as it is drawn, before its key
 void showWinner();

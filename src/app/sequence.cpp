@@ -21,8 +21,7 @@ void runGame()
         const LevelOutcome outcome = finishLevel(played);
         if (outcome != NextLevel) recordEnd();
         if (outcome == GameLost) {
-            showGameOver();
-            storeBetterScore(bf.score);
+            showGameOver();  // the score is stored as it is drawn
             return;
         }
         // Shown after the last level too, where it reads the level after it.

@@ -16,11 +16,11 @@ namespace {
 // 200 ms see it let go, and a lock held longer than that is not waited for.
 constexpr int LockTries = 20;
 constexpr long LockNapNs = 10 * 1000000L;
-// How much of the old file a store keeps to put back: all of any file the game wrote, four bytes.
-constexpr size_t KeptBytes = 4096;
+// The most a store writes; the file it rewrites is never longer, and is kept whole to put back.
+constexpr size_t MaxStoreBytes = 16;
 
 // A result with nothing read; ScoreFileFault::None for a store that went through.
-ScoreFileResult outcome(ScoreFileFault fault, int error = 0) { return {fault, error, 0}; }
+ScoreFileResult outcome(ScoreFileFault fault, int error = 0) { return {fault, error, 0, 0}; }
 
 // A directory, a pipe or a device is never opened at all: an ordinary open of a pipe with no writer
 // would wait for one.
@@ -57,6 +57,8 @@ ScoreFileResult checkAndLock(int fd, int operation, bool needsOwnerWrite, struct
         const timespec nap{0, LockNapNs};
         nanosleep(&nap, nullptr);
     }
+    // Its length as it stands under the lock: another copy may have rewritten it meanwhile.
+    if (fstat(fd, &st) != 0) return outcome(ScoreFileFault::OpenFailed, errno);
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return outcome(ScoreFileFault::None);
@@ -102,18 +104,19 @@ int flush(int fd)
     }
 }
 
-// What the store must put back when it fails.
+// What the store must put back when it fails: all of the file, which is never longer than the bytes
+// that go over it.
 struct OldFile {
     bool created;  // the store made the file: it goes again
     off_t length;  // its length before the store
-    size_t kept;   // how many of its first bytes are in bytes
-    uint8_t bytes[KeptBytes];
+    size_t kept;   // how many of its bytes are in bytes: all of them
+    uint8_t bytes[MaxStoreBytes];
 };
 
 // Puts the file back as the store found it: the bytes the new ones covered, then the old length, which
-// cuts off what the store added or, after a cut, brings back the tail. Best effort: the store has
-// failed already, and this is the most that can be done about it.
-void putBack(int fd, const char* name, const OldFile& old, size_t put, bool cut)
+// cuts off what the store added. Best effort: the store has failed already, and this is the most that
+// can be done about it.
+void putBack(int fd, const char* name, const OldFile& old, size_t put)
 {
     if (old.created) {
         // Only if the name still means this file: a file someone put there meanwhile is not ours.
@@ -125,35 +128,45 @@ void putBack(int fd, const char* name, const OldFile& old, size_t put, bool cut)
     }
     int ignored;
     writeAt(fd, old.bytes, put < old.kept ? put : old.kept, 0, ignored);
-    if (ftruncate(fd, old.length) == 0 && cut && old.kept > put)
-        writeAt(fd, old.bytes + put, old.kept - put, static_cast<off_t>(put), ignored);
-    flush(fd);
+    if (ftruncate(fd, old.length) == 0) flush(fd);
 }
 
-// The store proper, on the locked file.
-ScoreFileResult rewrite(int fd, const char* name, const uint8_t* bytes, size_t size, OldFile& old)
+// The store proper, on the locked file: what it holds is read and weighed first, under the lock, so
+// that a better score another copy stored since this one looked is never overwritten.
+ScoreFileResult rewrite(int fd, const char* name, const uint8_t* bytes, size_t size,
+                        ScoreFileReplaces replaces, OldFile& old)
 {
-    const ssize_t got =
-        readAt(fd, old.bytes,
-               old.length < static_cast<off_t>(KeptBytes) ? static_cast<size_t>(old.length) : KeptBytes, 0);
+    const size_t wanted = old.length < static_cast<off_t>(size) ? static_cast<size_t>(old.length) : size;
+    const ssize_t got = readAt(fd, old.bytes, wanted, 0);
     if (got < 0) return outcome(ScoreFileFault::ReadFailed, errno);
     old.kept = static_cast<size_t>(got);
+    if (!old.created && !replaces(old.bytes, old.kept, bytes, size)) return outcome(ScoreFileFault::Kept);
+    // A longer file is not one the game wrote (another program's, or one a link leads to): it is
+    // never cut or overwritten.
+    if (old.length > static_cast<off_t>(size)) {
+        ScoreFileResult tooLong = outcome(ScoreFileFault::TooLong);
+        tooLong.length = static_cast<uint64_t>(old.length);
+        return tooLong;
+    }
 
-    // The new bytes go over the old ones first, so the file never stands empty and a run that is
-    // killed midway leaves either the old score or the new one; only then is any tail cut off.
+    // The new bytes go over the old ones, so the file never stands empty and a run that is killed
+    // midway leaves either the old score or the new one. The file is no longer than they are, so
+    // there is nothing to cut.
     int error = 0;
     const size_t put = writeAt(fd, bytes, size, 0, error);
-    bool cut = false;
     if (put == size) {
-        if (ftruncate(fd, static_cast<off_t>(size)) != 0) error = errno;
-        else {
-            cut = old.length > static_cast<off_t>(size);
-            error = flush(fd);
-        }
+        error = flush(fd);
         if (error == 0) return outcome(ScoreFileFault::None);
     }
-    putBack(fd, name, old, put, cut);
+    putBack(fd, name, old, put);
     return outcome(ScoreFileFault::WriteFailed, error);
+}
+
+// A name that is a symbolic link to nothing: the store does not create the file it points to.
+bool danglingLink(const char* name)
+{
+    struct stat st;
+    return lstat(name, &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 }  // namespace
@@ -180,8 +193,10 @@ ScoreFileResult readScoreFile(const char* name, uint8_t* bytes, size_t size)
     return result;
 }
 
-ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size)
+ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size,
+                               ScoreFileReplaces replaces)
 {
+    if (size > MaxStoreBytes) return outcome(ScoreFileFault::WriteFailed, EFBIG);
     // The name is looked at before it is opened; should it come or go in between (another copy
     // creating or removing it), it is looked at once more.
     int fd = -1;
@@ -196,8 +211,10 @@ ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t si
             fd = openNoWait(name, O_RDWR);
             if (fd < 0 && (errno != ENOENT || round > 0)) return outcome(ScoreFileFault::OpenFailed, errno);
         } else if (errno == ENOENT) {
+            if (danglingLink(name)) return outcome(ScoreFileFault::DanglingLink);
             created = true;
             fd = openNoWait(name, O_RDWR | O_CREAT | O_EXCL);
+            if (fd < 0 && errno == EEXIST && danglingLink(name)) return outcome(ScoreFileFault::DanglingLink);
             if (fd < 0 && (errno != EEXIST || round > 0)) return outcome(ScoreFileFault::CreateFailed, errno);
         } else {
             return outcome(ScoreFileFault::OpenFailed, errno);
@@ -220,10 +237,11 @@ ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t si
     sigaction(SIGXFSZ, &ignore, &saved);
 
     OldFile old;
-    old.created = created;
-    old.length = created ? 0 : st.st_size;
+    // A file made here that another copy wrote to before this store had the lock is that copy's.
+    old.created = created && st.st_size == 0;
+    old.length = st.st_size;
     old.kept = 0;
-    result = rewrite(fd, name, bytes, size, old);
+    result = rewrite(fd, name, bytes, size, replaces, old);
 
     sigaction(SIGXFSZ, &saved, nullptr);
     close(fd);

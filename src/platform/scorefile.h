@@ -8,9 +8,12 @@
 // Why a load or a store of the score file did not go through.
 enum class ScoreFileFault {
     None,
+    Kept,          // a store found what the file holds at least as good: nothing written, no failure
     Missing,       // nothing under the name (a load; a store creates the file)
+    DanglingLink,  // the name is a symbolic link to nothing (a store will not create through it)
     Directory,     // the name is a directory
     NotRegular,    // the name is a pipe, a device or anything else but a regular file
+    TooLong,       // longer than a score file is: some other file, never written; length says how long
     ReadOnly,      // its owner may not write it, the file's read-only mark for every user (a store)
     Busy,          // another opener held its lock all through a short wait
     OpenFailed,    // the system would not open or lock it; error says why
@@ -22,19 +25,28 @@ enum class ScoreFileFault {
 
 struct ScoreFileResult {
     ScoreFileFault fault;
-    int error;     // errno of the call that failed; 0 where the fault says it all
-    size_t count;  // bytes a load read
+    int error;        // errno of the call that failed; 0 where the fault says it all
+    size_t count;     // bytes a load read
+    uint64_t length;  // the file's length as the store found it (TooLong says it)
 };
+
+// Decides, under a store's lock, whether the new bytes replace the ones the file holds: `held` is all
+// of the file when it is no longer than the new bytes, else as many of its first bytes as they are.
+using ScoreFileReplaces = bool (*)(const uint8_t* held, size_t heldCount, const uint8_t* bytes, size_t size);
 
 // Opens an existing regular file for reading (read access is all it needs), takes a shared lock and
 // reads up to `size` bytes from its start. A lock held by a store of another copy is waited for a
 // short moment (about 200 ms) before the file counts as Busy. On a fault nothing was read.
 ScoreFileResult readScoreFile(const char* name, uint8_t* bytes, size_t size);
 
-// Opens the regular file for reading and writing, creating it when missing, refusing it when its owner
-// may not write it, under an exclusive lock waited for like readScoreFile's. Writes the bytes over its
-// start, cuts it to exactly that length and flushes it to disk; the file is never emptied first. The
-// store is whole or not at all: on any failure (a short or failed write, a file size limit, a failed
-// cut or flush) the overwritten bytes and the old length are put back, and a file this store created
-// is removed again. A file size limit never ends the process.
-ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size);
+// Opens the regular file for reading and writing (a symbolic link is followed), creating it when
+// missing, refusing it when its owner may not write it, under an exclusive lock waited for like
+// readScoreFile's. Under that lock it reads what the file holds and asks `replaces`: when not, the
+// store is Kept and nothing is written; a file longer than `size` is never written (TooLong, when
+// the new bytes would replace its first ones). Otherwise writes the bytes over its start and flushes
+// it to disk; the file is never emptied first. The store is whole or not at all: on any failure (a
+// short or failed write, a file size limit, a failed flush) every overwritten byte and the old length
+// are put back, and a file this store created is removed again. A file size limit never ends the
+// process. At most 16 bytes.
+ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size,
+                               ScoreFileReplaces replaces);

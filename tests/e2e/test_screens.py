@@ -85,13 +85,14 @@ class Screens(unittest.TestCase):
         for ch, fg, bold in rows[row][column:column + len(text)]:
             self.assertEqual((fg, bold), (colour, True), "colour of %r on row %d" % (text, row))
 
-    def lose_on_level_one(self, pane):
-        """From the title: a key, Esc once play is on screen, and the game-over screen appears."""
+    def lose_on_level_one(self, pane, alert=False):
+        """From the title: a key, Esc once play is on screen, and the game-over screen appears (under the
+        alert, when the store fails)."""
         pane.wait_text("HIGHSCORE: ")
         pane.literal("x")
         pane.wait_for(lambda s: "HIGHSCORE" not in s, what="play to begin")
         pane.keys("Escape")
-        return pane.wait_text("GAME OVER")
+        return pane.wait_text("< OK >" if alert else "GAME OVER")
 
     def test_title_lines_without_a_score_file(self):
         pane = self.start(self.workdir())
@@ -114,8 +115,7 @@ class Screens(unittest.TestCase):
         rows = styled_rows(pane)
         self.expect_line(rows, 13, 36, "GAME OVER", RED)
         self.expect_line(rows, 14, 35, "SCORE: 100", RED)
-        self.assertFalse(os.path.exists(os.path.join(directory, "save.dat")),
-                         "stored only after the game-over key")
+        self.assertEqual(save_bytes(directory), b"\x64\x00\x00\x00", "stored before the game-over key")
         pane.literal("x")
         self.assertEqual(pane.exit_status(), 0)
         self.assertEqual(save_bytes(directory), b"\x64\x00\x00\x00")
@@ -158,16 +158,17 @@ class Screens(unittest.TestCase):
         self.assertIn(left - (width - 1 - right), (0, -1), "box centred:\n" + screen)
 
     def dismiss_alert(self, pane, line):
-        """The alert after the game-over key: caption, text, the line saying why and the button. A Space
-        typed along with the game-over key comes before the alert and is thrown away; other keys leave
-        it up; Enter takes it down and the game ends with status 0."""
-        pane.literal("x ")
+        """The alert over the game-over screen, before its key: caption, text, the line saying why and
+        the button. Other keys leave it up; Enter takes it down, the game-over screen stands whole, and
+        its key ends the game with status 0."""
         pane.wait_text("< OK >")
         time.sleep(0.1)
         pane.literal("a")
         time.sleep(0.1)
         self.expect_alert(pane, line)
         pane.keys("Enter")
+        pane.wait_for(lambda s: "< OK >" not in s and "GAME OVER" in s, 5, "the game-over screen")
+        pane.literal("x")
         self.assertEqual(pane.exit_status(), 0)
 
     def test_read_only_file_is_loaded_and_never_written(self):
@@ -179,7 +180,7 @@ class Screens(unittest.TestCase):
                 pane = self.start(directory)
                 pane.wait_text(shown)
                 self.expect_line(styled_rows(pane), 0, 40 - len(shown) // 2, shown, RED)
-                self.lose_on_level_one(pane)
+                self.lose_on_level_one(pane, alerts)
                 if alerts:
                     self.dismiss_alert(pane, "save.dat is read-only")
                 else:
@@ -197,7 +198,7 @@ class Screens(unittest.TestCase):
                 make(os.path.join(directory, "save.dat"))
                 pane = self.start(directory)
                 pane.wait_text("HIGHSCORE: 0", timeout=5)
-                self.lose_on_level_one(pane)
+                self.lose_on_level_one(pane, True)
                 self.dismiss_alert(pane, line)
                 pane.close()
 
@@ -209,7 +210,7 @@ class Screens(unittest.TestCase):
             fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
             pane = self.start(directory)
             pane.wait_text("HIGHSCORE: 0")
-            self.lose_on_level_one(pane)
+            self.lose_on_level_one(pane, True)
             self.dismiss_alert(pane, "save.dat is in use by another game")
         self.assertEqual(save_bytes(directory), old)
 
@@ -222,8 +223,7 @@ class Screens(unittest.TestCase):
         directory = self.workdir()
         os.mkdir(os.path.join(directory, "save.dat"))
         pane = self.shell_game(directory)
-        self.lose_on_level_one(pane)
-        pane.literal("x")
+        self.lose_on_level_one(pane, True)
         self.expect_alert(pane, "save.dat is a directory")
         for times in (1, 2):
             pane.keys("C-z")
@@ -238,7 +238,9 @@ class Screens(unittest.TestCase):
             left, right = len(chars) - len(chars.lstrip()), len(chars.rstrip())
             self.assertEqual({c[2] for c in text_row[left:right]}, {BLUE}, "the box's row, blue throughout")
         pane.keys("Enter")
-        pane.wait_for(lambda s: "< OK >" not in s and s.rstrip().endswith("$"), 5, "the shell")
+        pane.wait_for(lambda s: "< OK >" not in s and "GAME OVER" in s, 5, "the game-over screen")
+        pane.literal("x")
+        pane.wait_for(lambda s: "GAME OVER" not in s and s.rstrip().endswith("$"), 5, "the shell")
         pane.literal("echo status=$?")
         pane.keys("Enter")
         pane.wait_text("status=0")
@@ -247,8 +249,7 @@ class Screens(unittest.TestCase):
         directory = self.workdir()
         os.mkdir(os.path.join(directory, "save.dat"))
         pane = self.start(directory)
-        self.lose_on_level_one(pane)
-        pane.literal("x")
+        self.lose_on_level_one(pane, True)
         self.expect_alert(pane, "save.dat is a directory")
         for width, height in ((60, 18), (80, 25)):
             pane.tmux("resize-window", "-t", "game", "-x", str(width), "-y", str(height))
@@ -256,11 +257,14 @@ class Screens(unittest.TestCase):
                           "the alert moved to the middle of %d columns" % width)
             self.expect_alert(pane, "save.dat is a directory", width)
         pane.keys("Enter")
+        pane.wait_text("GAME OVER")
+        pane.literal("x")
         self.assertEqual(pane.exit_status(), 0)
 
     def test_kill_at_any_moment_leaves_the_old_or_the_new_score(self):
         old, new = b"\x32\x00\x00\x00", b"\x64\x00\x00\x00"
-        # Seconds after the game-over key at which the game is killed; None kills it at the title.
+        # Seconds after the Esc that loses the game, at which the game is killed while it draws the
+        # game-over screen and stores its score; None kills it at the title.
         moments = [None, 0.0, 0.0005, 0.001, 0.002, 0.004, 0.008, 0.05]
         panes = []
         for moment in moments:
@@ -272,17 +276,13 @@ class Screens(unittest.TestCase):
             pane.wait_text("HIGHSCORE: 50")
             if moment is not None:
                 pane.literal("x")
-        for moment, _, pane in panes:
-            if moment is not None:
-                pane.wait_for(lambda s: "HIGHSCORE" not in s, what="play to begin")
-                pane.keys("Escape")
         for moment, directory, pane in panes:
             with self.subTest(moment=moment):
                 pid = game_pid(pane)
                 self.assertIsNotNone(pid)
                 if moment is not None:
-                    pane.wait_text("GAME OVER")
-                    pane.literal("x")
+                    pane.wait_for(lambda s: "HIGHSCORE" not in s, what="play to begin")
+                    pane.keys("Escape")
                     time.sleep(moment)
                 try:
                     os.kill(pid, 9)

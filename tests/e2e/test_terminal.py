@@ -444,6 +444,18 @@ class Keys(unittest.TestCase):
             pane.keys("Space")
             self.assertEqual(pane.exit_status(), 0)
 
+    def test_an_esc_in_a_backlog_stays_esc_when_the_next_key_came_later(self):
+        # Keys are read one a frame: a hundred of them keep the Esc waiting about a second, by when a
+        # Space typed 0.3 s after it is waiting too. Having come later, it makes no Alt combination:
+        # the Esc ends the level and the Space the game-over screen.
+        with start_game() as pane:
+            enter_play(pane)
+            pane.literal("5" * 100)
+            pane.keys("Escape")
+            time.sleep(0.3)
+            pane.keys("Space")
+            self.assertEqual(pane.exit_status(5), 0)
+
     def test_alt_and_function_keys_do_nothing_in_play(self):
         for _restart in range(3):
             with start_game() as pane:

@@ -172,6 +172,9 @@ class PageTest(unittest.TestCase):
         b.key("Escape", "Escape")
         b.wait("the game-over screen", lambda: b.text(13).strip() == "GAME OVER")
         floor = self.start["floor"]
+        # Stored as the screen is drawn: a reload now would keep it.
+        self.assertEqual(b.js("return localStorage.getItem('quendrax/save.dat')"),
+                         floor.to_bytes(4, "little", signed=True).hex())
         self.assertLess(floor, score_before)
         self.assertTrue(centred(b.text(14), "SCORE: %d" % floor), b.text(14))
         # A key ends the game; the page starts it again at the title, which shows the score kept.
@@ -204,19 +207,22 @@ class PageTest(unittest.TestCase):
                 b = self.open(script)
                 self.assert_title(b, 0)
                 self.begin_play(b)
+                # The score is stored as the game-over screen is drawn, before its key: the alert
+                # stands over that screen.
                 b.key("Escape", "Escape")
-                b.wait("the game-over screen", lambda: b.text(13).strip() == "GAME OVER")
-                b.key("Space", " ")
                 alert = b.wait("the alert", lambda: b.js("return window.quendrax.alert()"))
                 self.assertEqual(alert, {"caption": "shit feast", "text": "fuck", "detail": detail})
+                self.assertEqual(b.text(13).strip(), "GAME OVER")
                 self.assertTrue(b.driver.find_element("id", "alert").is_displayed())
                 # Keys other than the dismissing ones leave it standing; Enter dismisses it.
                 b.key("Numpad6", "6")
                 time.sleep(0.2)
                 self.assertIsNotNone(b.js("return window.quendrax.alert()"))
                 b.key("Enter", "Enter")
-                b.wait("the title after the alert", lambda: b.loaded() and b.js("return window.quendrax.alert()") is None
-                       and "HIGHSCORE: " in b.text(0))
+                b.wait("the alert to go", lambda: b.js("return window.quendrax.alert()") is None)
+                self.assertEqual(b.text(13).strip(), "GAME OVER")
+                b.key("Space", " ")
+                b.wait("the title after the game", lambda: b.loaded() and "HIGHSCORE: " in b.text(0))
                 self.assert_title(b, 0)
 
 

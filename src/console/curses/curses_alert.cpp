@@ -1,13 +1,12 @@
 // The modal alert drawn with curses: a framed box with a caption, a text, a line saying what happened
 // and one OK button, drawn again after a resize and after the game comes back from a stop.
-#define _XOPEN_SOURCE_EXTENDED 1
-#include <curses.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "console/alert.h"
+#include "console/curses/curses_private.h"
 #include "console/curses/terminal_guard.h"
 #include "console/framebuffer.h"
 #include "console/keycodes.h"
@@ -18,11 +17,8 @@ namespace {
 const char okButton[] = "< OK >";
 constexpr int FrameAndMargins = 8;  // a box is this many columns wider than its widest line
 constexpr int MaxInner = ScreenColumns - FrameAndMargins;  // the widest line a box on the screen holds
-// How long one key read waits before the alert looks for a return from a stop.
+// How long the alert waits for input before it looks for a return from a stop.
 constexpr int WaitSliceMs = 100;
-// Reads in a row that found input waiting yet gave no key: past this many the keyboard is taken for
-// gone (a terminal that keeps giving nothing would otherwise hold the alert for ever).
-constexpr int EmptyReadsForGone = 100;
 
 struct AlertLines {
     const char* text;
@@ -107,20 +103,20 @@ WINDOW* openBox(const AlertLines& lines)
     return win;
 }
 
+// Keys as the text screens read them: only Enter (the keypad's too), Space and Esc. Reports the
+// terminal makes of its own accord, sequences the game does not know and Alt combinations are no key
+// here.
 bool dismisses(int key)
 {
-    return key == '\n' || key == '\r' || key == KEY_ENTER || key == ' ' || key == EscKey;
+    return key == '\n' || key == '\r' || key == KeyPadEnter || key == ' ' || key == EscKey;
 }
 
-// After a read that gave nothing: true once the keyboard is gone for good (hung up, or input that
-// keeps giving nothing); a read that just waited its time out resets the count.
-bool keyboardGone(int& emptyReads)
+// Waits a slice for input (or for the rest of a sequence held back); a signal (a resize, a return
+// from a stop) ends the wait early.
+void waitSlice()
 {
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&p, 1, 0);
-    if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return true;
-    emptyReads = ready > 0 ? emptyReads + 1 : 0;
-    return emptyReads > EmptyReadsForGone;
+    poll(&p, 1, curses_console::con.inputHeld ? curses_console::EscapeRestMs : WaitSliceMs);
 }
 
 }  // namespace
@@ -129,28 +125,26 @@ void showAlert(const char* text, const char* caption, const char* detail)
 {
     if (!stdscr) return;
     const AlertLines lines{text, caption, detail && *detail ? detail : nullptr};
-    // The alert reads its keys from its own window, which waits for them a slice at a time whatever
-    // the game's window is set to; the game's no-delay mode is put back all the same.
+    // The alert reads its keys as the console does, whole and normalised, without waiting, and waits
+    // for input between reads a slice at a time; the game's no-delay mode is put back afterwards. A
+    // terminal that hangs up meanwhile ends the game as at any other read.
     const bool noDelay = is_nodelay(stdscr);
-    flushinp();  // a key still held from play must not dismiss the alert unseen
+    nodelay(stdscr, TRUE);
+    curses_console::dropKeys();  // a key still held from play must not dismiss the alert unseen
     WINDOW* win = openBox(lines);
     showBox(win, lines, guardTakeRepaint());
-    int emptyReads = 0;
     for (;;) {
         // Back from a stop, the terminal shows whatever the shell left: box and screen are sent again.
         if (guardTakeRepaint()) showBox(win, lines, true);
-        WINDOW* keys = win ? win : stdscr;  // no room for a box: still wait for the key
-        wtimeout(keys, WaitSliceMs);
-        const int key = wgetch(keys);
-        if (key == KEY_RESIZE) {
+        const curses_console::KeyRead read = curses_console::readOnce();
+        if (read.resized) {
             if (win) delwin(win);
             win = openBox(lines);
             showBox(win, lines, false);
             continue;
         }
-        if (dismisses(key)) break;
-        if (key != ERR) emptyReads = 0;
-        else if (keyboardGone(emptyReads)) break;
+        if (dismisses(read.key)) break;
+        if (!read.gotInput) waitSlice();
     }
     if (win) delwin(win);
     nodelay(stdscr, noDelay ? TRUE : FALSE);

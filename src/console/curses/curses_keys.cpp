@@ -1,11 +1,13 @@
-// The curses console's keys: reading them whole (escape sequences, characters outside ASCII, mouse
-// reports), waiting for them, and noticing a terminal that has hung up.
+// The curses console's keys: the terminal's input handed to curses one arrival at a time, read whole
+// (escape sequences, characters outside ASCII, mouse reports), waited for, the suspend key, and a
+// terminal that has hung up noticed.
 #include "console/curses/curses_private.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <cwchar>
 
 #include "console/console.h"
@@ -41,8 +43,96 @@ void checkHangUp()
 void waitForInput()
 {
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, -1) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) terminalGone();
+    if (poll(&p, 1, con.inputHeld ? EscapeRestMs : -1) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+        terminalGone();
 }
+
+void dropKeys()
+{
+    flushinp();
+    if (con.keyPipe[0] < 0) return;
+    unsigned char sink[256];
+    while (read(con.keyPipe[0], sink, sizeof sink) > 0) {}
+    con.pendingLength = 0;
+    con.arrivalCount = 0;
+    con.inputHeld = false;
+    guardDropInput();
+}
+
+namespace {
+
+long long nowMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Reads what the terminal holds behind what is pending already, with where each arrival ends.
+// Arrivals close together are one: a connection may split a sequence in two.
+void takeInput()
+{
+    const size_t room = sizeof con.pending - con.pendingLength;
+    if (room == 0) return;
+    InputArrival got[MaxPendingArrivals];
+    int count = 0;
+    const long n = guardReadInput(con.pending + con.pendingLength, room, got, MaxPendingArrivals, count);
+    if (n < 0) terminalGone();
+    for (int i = 0; i < count; ++i) {
+        const InputArrival a{con.pendingLength + got[i].end, got[i].ms};
+        InputArrival* last = con.arrivalCount > 0 ? &con.arrivals[con.arrivalCount - 1] : nullptr;
+        if (last && (a.ms - last->ms < EscapeRestMs || con.arrivalCount == MaxPendingArrivals)) *last = a;
+        else con.arrivals[con.arrivalCount++] = a;
+    }
+    con.pendingLength += static_cast<size_t>(n);
+}
+
+// True when the bytes end inside an escape sequence: a lone Esc, or one whose sequence has not
+// reached its final byte.
+bool endsInsideSequence(const unsigned char* bytes, size_t length)
+{
+    size_t esc = length;
+    while (esc > 0 && bytes[esc - 1] != EscKey) --esc;
+    if (esc == 0) return false;
+    EscapeTail state = EscapeTail::Start;
+    for (size_t i = esc; i < length; ++i) state = feedEscapeTail(state, bytes[i]);
+    return state != EscapeTail::Done;
+}
+
+// Hands curses the oldest pending arrival, whole; one that ends inside a sequence waits, while it is
+// the newest, for the rest for as long as the rest may take. True when curses was handed something.
+bool feedArrival()
+{
+    con.inputHeld = false;
+    if (con.arrivalCount == 0) return false;
+    const InputArrival first = con.arrivals[0];
+    if (con.arrivalCount == 1 && endsInsideSequence(con.pending, first.end) &&
+        nowMs() - first.ms < EscapeRestMs) {
+        con.inputHeld = true;
+        return false;
+    }
+    // The pipe is empty (curses has read all it was given) and an arrival is at most a page: written whole.
+    if (write(con.keyPipe[1], con.pending, first.end) != static_cast<ssize_t>(first.end)) return false;
+    std::memmove(con.pending, con.pending + first.end, con.pendingLength - first.end);
+    con.pendingLength -= first.end;
+    for (int i = 1; i < con.arrivalCount; ++i)
+        con.arrivals[i - 1] = {con.arrivals[i].end - first.end, con.arrivals[i].ms};
+    --con.arrivalCount;
+    return true;
+}
+
+// The next code from curses; when curses has nothing left, the next arrival is handed to it first.
+int nextCode()
+{
+    int code = wgetch(stdscr);
+    if (code != ERR || con.keyPipe[0] < 0) return code;
+    takeInput();
+    if (feedArrival()) code = wgetch(stdscr);
+    if (code == ERR && (con.inputHeld || con.arrivalCount > 0)) guardNoteKeyboard();  // look again soon
+    return code;
+}
+
+}  // namespace
 
 namespace {
 
@@ -116,13 +206,17 @@ int readAfterEscape()
 
 KeyRead readOnce()
 {
-    int code = wgetch(stdscr);
+    const int code = nextCode();
     if (code == ERR) {
-        checkHangUp();
+        if (!con.inputHeld) checkHangUp();
         return {NoKey, false, false};
     }
     con.emptyReads = 0;
     guardNoteKeyboard();  // curses may hold more, or more may follow: the next read looks again
+    if (code == guardSuspendKey()) {
+        guardSuspendFromKey();  // back in the foreground: a repaint is due, and perhaps a resize
+        return {NoKey, true, false};
+    }
     if (code == KEY_RESIZE) {
         forgetShownFrame();  // curses has resized the window, and cleared parts of it
         return {NoKey, true, true};

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +20,15 @@
 #include "console/curses/terminal_guard.h"
 #include "console/curses/terminal_looks.h"
 #include "console/glyphs.h"
+
+// A test build of the console is told each step of its opening and closing, to send itself a
+// signal or a stop there (tests/e2e/console_steps.cpp); the game's console has no such steps.
+#if defined(QUENDRAX_CONSOLE_STEPS)
+void consoleStep(const char* step);
+#define CONSOLE_STEP(step) consoleStep(step)
+#else
+#define CONSOLE_STEP(step) ((void)0)
+#endif
 
 namespace curses_console {
 
@@ -100,19 +110,25 @@ void setUpPairs()
                       cursesColour[bg]);
 }
 
-// Keys reach the game one at a time, unechoed, with Ctrl-S and Ctrl-Q as plain keys; Ctrl-C, Ctrl-Z
-// and the quit key keep their signals.
+// Keys reach the game one at a time, unechoed, with Ctrl-S and Ctrl-Q as plain keys; Ctrl-C and the
+// quit key keep their signals. Ctrl-Z comes as a byte, which gives the terminal back before the stop
+// (the guard's suspend key).
 void setUpInput()
 {
     keypad(stdscr, TRUE);
     cbreak();
     noecho();
     nodelay(stdscr, TRUE);
-    set_escdelay(EscapeDelayMs);
+    // Handed its input an arrival at a time, curses has the whole of a sequence at once, and a lone Esc
+    // has waited for its rest already.
+    set_escdelay(con.keyPipe[0] >= 0 ? 1 : EscapeDelayMs);
     typeahead(-1);
     termios modes;
     if (tcgetattr(STDIN_FILENO, &modes) == 0) {
         modes.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF));
+#if defined(_POSIX_VDISABLE)
+        if (guardSuspendKey() >= 0) modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+#endif
         tcsetattr(STDIN_FILENO, TCSANOW, &modes);
     }
     def_prog_mode();
@@ -201,6 +217,31 @@ void buildLooks()
     for (int gi = 0; gi < count; ++gi) con.glyphIndex[glyphSet[gi].code] = static_cast<uint8_t>(gi);
 }
 
+// Where curses reads its keys: a pipe the console hands each arrival of input to (curses then never
+// reads the terminal itself; it sets the terminal's modes through its output), or standard input.
+FILE* openKeyPipe()
+{
+    con.keyPipe[0] = con.keyPipe[1] = -1;
+    con.pendingLength = 0;
+    con.arrivalCount = 0;
+    con.inputHeld = false;
+    int ends[2];
+    if (pipe(ends) != 0) return stdin;
+    for (int fd : ends) {
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    FILE* in = fdopen(ends[0], "r");
+    if (!in) {
+        close(ends[0]);
+        close(ends[1]);
+        return stdin;
+    }
+    con.keyPipe[0] = ends[0];
+    con.keyPipe[1] = ends[1];
+    return in;
+}
+
 // What the guard writes to give the terminal back and to take it again after a suspend.
 void armGuard()
 {
@@ -238,17 +279,26 @@ bool openConsole()
     }
     if (!terminalUsable(term)) return false;
     con.utf8 = chooseLocale();
+    // From the first change curses makes to the terminal, every way out gives it back: the handlers
+    // are in place before, and a signal that comes while the terminal changes hands waits until the
+    // guard is armed.
     guardNoteShellState();
-    guardCatchSuspend();
-    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    guardCatchSignals();
+    guardHoldSignals();
+    CONSOLE_STEP("signals held");
+    SCREEN* screen = newterm(nullptr, stdout, openKeyPipe());
     if (!screen) {
+        guardReleaseSignals();
         say("the terminal could not be opened");
         return false;
     }
+    CONSOLE_STEP("newterm");
     set_term(screen);
     setUpPairs();
     curs_set(0);
+    CONSOLE_STEP("cursor hidden");
     setUpInput();  // keypad mode first of all
+    CONSOLE_STEP("input modes");
     leaveok(stdscr, TRUE);
     // Raw glyph output: every look is a printable picture, line-drawing character or letter, so no
     // glyph code ever reaches the terminal as a control character.
@@ -258,9 +308,14 @@ bool openConsole()
     // its own, as if the screen had not been set up; from then on a refresh goes out in one write (or
     // as few as its output buffer allows). The terminal sees a leave and a return before the first screen.
     endwin();
+    CONSOLE_STEP("first endwin");
     doupdate();
+    CONSOLE_STEP("first doupdate");
     guardWatchKeyboard();  // after curses's resize handler is in place
     armGuard();
+    CONSOLE_STEP("armed");
+    guardReleaseSignals();
+    CONSOLE_STEP("signals released");
     con.open = true;
     con.noDelay = false;
     con.showingText = true;
@@ -277,6 +332,14 @@ void closeConsole()
 {
     if (!con.open) return;
     con.open = false;
+    // A stop or an end that comes while curses gives the terminal back waits until the guard has
+    // nothing more to give back, and then finds the shell's modes and screen in place.
+    guardHoldSignals();
+    CONSOLE_STEP("closing held");
     endwin();
+    CONSOLE_STEP("last endwin");
     guardDisarm();
+    CONSOLE_STEP("disarmed");
+    guardReleaseSignals();
+    CONSOLE_STEP("closing released");
 }

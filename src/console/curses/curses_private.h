@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "console/curses/keymap.h"
+#include "console/curses/terminal_guard.h"
 #include "console/framebuffer.h"
 #include "console/screen.h"
 
@@ -17,8 +18,10 @@ namespace curses_console {
 
 constexpr int MaxGlyphs = 32;
 constexpr int LooksPerGlyph = ColourCount * ColourCount * 2;  // fg, bg, bold
-constexpr int EscapeDelayMs = 25;  // how long a lone Esc waits to be told from a sequence
-constexpr int EscapeRestMs = 25;   // how long the rest of a started sequence may take
+constexpr int EscapeDelayMs = 25;        // how long a lone Esc waits to be told from a sequence
+constexpr int EscapeRestMs = 25;         // how long the rest of a started sequence may take
+constexpr int PendingInputBytes = 4096;  // input read from the terminal and not yet handed to curses
+constexpr int MaxPendingArrivals = 32;
 
 // One cell of the text screen as putText left it, kept to show it again after a resize.
 struct TextCell {
@@ -40,6 +43,15 @@ struct CursesConsole {
     bool windowHoldsFrame;
     MouseReportRest mouseRest;  // openConsole: what is left of a report once curses has read KEY_MOUSE
     int emptyReads;             // readOnce, checkHangUp: readable input that gave no key, in a row
+    // openConsole: curses reads its keys from keyPipe[0], and the console hands it what the terminal
+    // gave there one arrival of input at a time, so that bytes that came later never join an Esc that
+    // came before them; -1 when curses reads the terminal itself.
+    int keyPipe[2];
+    unsigned char pending[PendingInputBytes];   // takeInput, feedArrival: read, not yet handed on
+    size_t pendingLength;                       // takeInput, feedArrival
+    InputArrival arrivals[MaxPendingArrivals];  // takeInput, feedArrival: where each pending one ends
+    int arrivalCount;                           // takeInput, feedArrival
+    bool inputHeld;             // feedArrival: an arrival ends inside a sequence, whose rest may still come
     int readsSinceHangUpCheck;  // checkHangUp
     int fg, bg;                 // setColour: the colour of putText's text
     bool bold;                  // setColour
@@ -76,8 +88,11 @@ struct KeyRead {
 };
 // One read without waiting; ends the game if the terminal has hung up.
 KeyRead readOnce();
-// Blocks until input waits, a signal comes (a resize, a return from a stop) or the terminal hangs up.
+// Blocks until input waits, a signal comes (a resize, a return from a stop) or the terminal hangs up;
+// while an arrival is held for the rest of its sequence, no longer than that may take.
 void waitForInput();
+// Throws away every key not yet read: in curses, on its way to curses and on the terminal.
+void dropKeys();
 
 // True while the terminal is smaller than the screen.
 bool tooSmall();

@@ -128,6 +128,7 @@ void showWatchLine(const char* text) { quendrax_page_watch_line(text); }
 
 void showAlert(const char* text, const char* caption, const char* detail)
 {
-    dropKeys();  // a key still held from play must not dismiss the alert unseen
+    dropKeys();       // a key still held from play must not dismiss the alert unseen
+    refreshScreen();  // the alert stands over the screen as it is now, as in the terminal
     quendrax_page_alert(text, caption, detail ? detail : "");
 }

@@ -1,0 +1,426 @@
+"""Every way a signal ends or stops the game gives the terminal back: the modes as the shell had them,
+the alternate screen left and the cursor shown. The game runs on a pseudo-terminal of the test's own
+(in a mini shell with job control where a stop is to be seen), or in tmux under bash."""
+import fcntl
+import os
+import pty
+import resource
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+
+from harness import GAME, game_in_shell, shell_quote
+
+STEPS_GAME = os.environ.get("QUENDRAX_STEPS", "")
+# The steps of the console's opening and closing, as the test build names them.
+OPENING = ["signals held", "newterm", "cursor hidden", "input modes", "first endwin", "first doupdate",
+           "armed", "signals released"]
+CLOSING = ["closing held", "last endwin", "disarmed", "closing released"]
+
+ENDING = ["HUP", "INT", "QUIT", "TERM", "PIPE", "ALRM", "USR1", "USR2", "VTALRM", "PROF", "XCPU", "XFSZ",
+          "IO", "PWR", "SYS", "SEGV", "BUS", "FPE", "ILL", "ABRT", "TRAP"]
+ENDING_NUMBERS = [getattr(signal, "SIG" + name) for name in ENDING if hasattr(signal, "SIG" + name)]
+ENDING_NUMBERS += [signal.SIGRTMIN, signal.SIGRTMIN + 3, signal.SIGRTMAX]
+if hasattr(signal, "SIGSTKFLT"):
+    ENDING_NUMBERS.append(signal.SIGSTKFLT)
+# A build with only the plain POSIX calls has the keyboard watch signal each arrival of input with
+# SIGIO, which then tells of input and ends nothing.
+if os.environ.get("QUENDRAX_KEYBOARD_SIGNAL"):
+    ENDING_NUMBERS.remove(getattr(signal, os.environ["QUENDRAX_KEYBOARD_SIGNAL"]))
+
+# A sanitizer build's own handlers take a crash found in place before the game's: they report it
+# and end with status 1, the terminal given back first all the same.
+SANITIZED = os.environ.get("QUENDRAX_SANITIZED") == "ON"
+SANITIZER_SIGNALS = {signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE}
+
+
+def ended_by(status, sig):
+    return status == -sig or (SANITIZED and sig in SANITIZER_SIGNALS and status == 1)
+
+
+ALT_ON, ALT_OFF = b"\x1b[?1049h", b"\x1b[?1049l"
+CURSOR_OFF, CURSOR_ON = b"\x1b[?25l", b"\x1b[?25h"
+
+# A mini shell with job control, run as the session leader of the test's terminal: it starts the game
+# in a process group of its own in the foreground, and when the game stops it notes the terminal's
+# local modes, waits a moment and brings the game back to the foreground, as `fg` does. What happens
+# is written to the file named first, a line each.
+JOB_SHELL = r"""
+import os, signal, sys, termios, time
+log = open(sys.argv[1], "a", buffering=1)
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+child = os.fork()
+if child == 0:
+    os.setpgid(0, 0)
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.tcsetpgrp(0, os.getpid())
+    os.execv(sys.argv[2], sys.argv[2:])
+os.setpgid(child, child)
+os.tcsetpgrp(0, child)
+while True:
+    _, status = os.waitpid(child, os.WUNTRACED)
+    if os.WIFSTOPPED(status):
+        log.write("stopped %d\n" % termios.tcgetattr(0)[3])
+        time.sleep(0.2)
+        os.tcsetpgrp(0, child)
+        os.killpg(child, signal.SIGCONT)
+        continue
+    log.write("ended %d\n" % (os.WEXITSTATUS(status) if os.WIFEXITED(status) else -os.WTERMSIG(status)))
+    break
+"""
+
+
+class Run:
+    """One program on a pseudo-terminal of 80 x 25 whose output is read all through (or not at all)."""
+
+    def __init__(self, argv, cwd, env=None, read_output=True):
+        self.master, self.slave = pty.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.before = termios.tcgetattr(self.slave)
+        self.output = bytearray()
+        self.lock = threading.Lock()
+
+        def become_terminal_session():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+        full_env = {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color", "LANG": "C.UTF-8", "ESCDELAY": "25"}
+        full_env.update(env or {})
+        self.process = subprocess.Popen(argv, stdin=self.slave, stdout=self.slave, stderr=self.slave, cwd=cwd,
+                                        env=full_env, preexec_fn=become_terminal_session)
+        self.reader = None
+        if read_output:
+            self.reader = threading.Thread(target=self._read, daemon=True)
+            self.reader.start()
+
+    def _read(self):
+        while True:
+            # The terminal hands written bytes on to its other end a moment later: once the program
+            # has ended, what it wrote last may still be on its way.
+            ready, _, _ = select.select([self.master], [], [], 0.3 if self.process.poll() is not None else 0.05)
+            if ready:
+                try:
+                    data = os.read(self.master, 65536)
+                except OSError:
+                    return
+                if not data:
+                    return
+                with self.lock:
+                    self.output += data
+            elif self.process.poll() is not None:
+                return
+
+    def text(self):
+        with self.lock:
+            return bytes(self.output)
+
+    def wait_output(self, needle, timeout=10.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if needle in self.text():
+                return
+            time.sleep(0.01)
+        raise AssertionError("no %r in the output: %r" % (needle, self.text()[-400:]))
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def wait(self, timeout=10.0):
+        return self.process.wait(timeout)
+
+    def given_back(self):
+        """What is wrong with the terminal after the game, or None: the modes as before, the alternate
+        screen left, the cursor shown."""
+        if self.reader:
+            self.reader.join(2)
+        after = termios.tcgetattr(self.slave)
+        out = self.text()
+        wrong = []
+        if after[:4] != self.before[:4] or after[6] != self.before[6]:
+            wrong.append("modes %r, were %r" % (after[:4], self.before[:4]))
+        if out.rfind(ALT_ON) > out.rfind(ALT_OFF):
+            wrong.append("alternate screen on")
+        if out.rfind(CURSOR_OFF) > out.rfind(CURSOR_ON):
+            wrong.append("cursor hidden")
+        return ", ".join(wrong) or None
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        os.close(self.master)
+        os.close(self.slave)
+
+
+def to_phase(run, phase):
+    """Brings the game from its start to the phase: the title, play, the alert, or the store (which then
+    waits for a lock the test holds)."""
+    run.wait_output(b"HIGHSCORE")
+    if phase == "title":
+        return
+    time.sleep(0.05)
+    run.type(b"x")
+    time.sleep(0.3)
+    if phase == "play":
+        return
+    run.type(b"\x1b")
+    if phase == "alert":
+        run.wait_output(b"< OK >")
+    else:
+        time.sleep(0.08)
+
+
+class Signals(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="quendrax-signals-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def workdir(self, name):
+        d = os.path.join(self.dir, name)
+        os.mkdir(d)
+        return d
+
+    def end_in_phase(self, sig, phase):
+        """The game brought to the phase and sent the signal: what went wrong, or None."""
+        cwd = self.workdir("%s-%d" % (phase, sig))
+        holder = None
+        if phase == "alert":
+            os.mkdir(os.path.join(cwd, "save.dat"))
+        if phase == "store":
+            with open(os.path.join(cwd, "save.dat"), "wb") as f:
+                f.write(b"\x32\x00\x00\x00")
+            holder = open(os.path.join(cwd, "save.dat"), "rb")
+        run = Run([GAME], cwd)
+        try:
+            if holder:
+                run.wait_output(b"HIGHSCORE")
+                fcntl.flock(holder, fcntl.LOCK_EX)
+            to_phase(run, phase)
+            run.process.send_signal(sig)
+            status = run.wait(5)
+            wrong = run.given_back()
+            if not ended_by(status, sig):
+                wrong = "status %d; %s" % (status, wrong)
+            if phase == "store" and open(os.path.join(cwd, "save.dat"), "rb").read() != b"\x32\x00\x00\x00":
+                wrong = "the score file changed; %s" % wrong
+            return wrong
+        finally:
+            if holder:
+                holder.close()
+            run.close()
+
+    def test_every_ending_signal_in_every_phase_gives_the_terminal_back(self):
+        cases = [(sig, phase) for phase in ("title", "play", "alert", "store") for sig in ENDING_NUMBERS]
+        with ThreadPoolExecutor(6) as pool:
+            results = list(pool.map(lambda c: self.end_in_phase(*c), cases))
+        failed = ["%s in %s: %s" % (signal.Signals(sig).name if sig < signal.SIGRTMIN else "SIGRT%d" % sig,
+                                    phase, wrong)
+                  for (sig, phase), wrong in zip(cases, results) if wrong]
+        self.assertEqual(failed, [])
+
+    def test_an_ending_signal_at_every_step_of_opening_and_closing(self):
+        def one(step, sig):
+            cwd = self.workdir("step-%s-%d" % (step.replace(" ", "-"), sig))
+            log = os.path.join(cwd, ".steps")
+            run = Run([STEPS_GAME], cwd, {"QUENDRAX_STEP": step, "QUENDRAX_STEP_SIGNAL": str(sig),
+                                          "QUENDRAX_STEP_LOG": log})
+            try:
+                if step in CLOSING:
+                    run.wait_output(b"HIGHSCORE")
+                    run.type(b"x")
+                    time.sleep(0.3)
+                    run.type(b"\x1b")
+                    run.wait_output(b"GAME OVER")
+                    run.type(b"x")
+                status = run.wait(5)
+                wrong = run.given_back()
+                if status != -sig:
+                    wrong = "status %d; %s" % (status, wrong)
+                if step not in open(log).read().split("\n"):
+                    wrong = "the step was never reached"
+                return wrong
+            finally:
+                run.close()
+
+        cases = [(step, sig) for step in OPENING + CLOSING for sig in (signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1)]
+        with ThreadPoolExecutor(6) as pool:
+            results = list(pool.map(lambda c: one(*c), cases))
+        failed = ["%s at %r: %s" % (signal.Signals(sig).name, step, wrong)
+                  for (step, sig), wrong in zip(cases, results) if wrong]
+        self.assertEqual(failed, [])
+
+    def test_a_stop_at_every_step_of_opening_and_closing(self):
+        """Stopped at the step and brought back: the game plays in its own modes, and at its end the
+        shell's modes, screen and cursor are back."""
+        def one(step):
+            cwd = self.workdir("stop-%s" % step.replace(" ", "-"))
+            log = os.path.join(cwd, ".jobs")
+            run = Run([sys.executable, "-c", JOB_SHELL, log, STEPS_GAME], cwd,
+                      {"QUENDRAX_STEP": step, "QUENDRAX_STEP_SIGNAL": str(int(signal.SIGTSTP))})
+            try:
+                run.wait_output(b"HIGHSCORE")
+                if step in OPENING:
+                    deadline = time.time() + 5
+                    while "stopped" not in (open(log).read() if os.path.exists(log) else ""):
+                        if time.time() > deadline:
+                            return "never stopped"
+                        time.sleep(0.02)
+                    time.sleep(0.4)
+                    if termios.tcgetattr(run.slave)[3] & termios.ICANON:
+                        return "plays with the shell's modes after the stop"
+                run.type(b"x")
+                time.sleep(0.3)
+                run.type(b"\x1b")
+                run.wait_output(b"GAME OVER")
+                run.type(b"x")
+                run.wait(5)
+                events = open(log).read().split("\n")
+                if not any(e.startswith("stopped") for e in events):
+                    return "never stopped: %r" % events
+                if "ended 0" not in events:
+                    return "ended otherwise: %r" % events
+                return run.given_back()
+            finally:
+                run.close()
+
+        with ThreadPoolExecutor(6) as pool:
+            results = list(pool.map(one, OPENING + CLOSING))
+        failed = ["%r: %s" % (step, wrong) for step, wrong in zip(OPENING + CLOSING, results) if wrong]
+        self.assertEqual(failed, [])
+
+    def test_an_end_signal_ends_a_game_whose_output_nobody_reads(self):
+        cwd = self.workdir("unread")
+        run = Run([GAME], cwd)
+        try:
+            to_phase(run, "play")
+            termios.tcflow(run.slave, termios.TCOOFF)  # as a stalled connection: nothing more goes out
+            time.sleep(0.3)
+            started = time.time()
+            run.process.send_signal(signal.SIGTERM)
+            status = run.wait(5)
+            self.assertLess(time.time() - started, 1.0, "ended within a second")
+            self.assertEqual(status, -signal.SIGTERM)
+            self.assertEqual(termios.tcgetattr(run.slave)[3], run.before[3], "the shell's modes")
+        finally:
+            termios.tcflow(run.slave, termios.TCOON)
+            run.close()
+
+
+class InAShell(unittest.TestCase):
+    """Under bash with job control in tmux, as a player meets it."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="quendrax-shell-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def shell(self):
+        pane = game_in_shell(self.dir, "ESCDELAY=25")
+        self.addCleanup(pane.close)
+        pane.wait_text("HIGHSCORE")
+        return pane
+
+    def test_kill_ends_a_stopped_game_at_once(self):
+        # The shell continues a stopped job after SIGTERM and SIGHUP; SIGINT waits for `fg`, and then
+        # ends the game before it takes the terminal again (and the shell drops the rest of the line).
+        for how, then, said in (("kill %1", "sleep 0.5; jobs", "Terminated"),
+                                ("kill -HUP %1", "sleep 0.5; jobs", "Hangup"),
+                                ("kill -INT %1", "fg\recho status=$?", "status=130")):
+            with self.subTest(how):
+                pane = self.shell()
+                pane.keys("C-z")
+                pane.wait_text("Stopped", 5)
+                # The shell's own words end each command's output: typed, they read otherwise.
+                pane.literal("%s; %s; echo done-$((6*7))" % (how, then))
+                pane.keys("Enter")
+                pane.wait_text("done-42", 5)
+                screen = pane.screen()
+                self.assertNotIn("Stopped (tty output)", screen)
+                self.assertNotIn("HIGHSCORE", screen)
+                self.assertEqual(screen.count("Stopped"), 1, screen)
+                self.assertIn(said, screen)
+                pane.literal("stty -a | grep -o -- '-\\?icanon' ; echo modes-$((6*7))")
+                pane.keys("Enter")
+                pane.wait_text("modes-42", 5)
+                self.assertNotIn("-icanon", pane.screen())
+                pane.close()
+
+    def test_a_resize_while_stopped_is_seen_on_return(self):
+        pane = self.shell()
+        pane.keys("C-z")
+        pane.wait_text("Stopped", 5)
+        pane.tmux("resize-window", "-t", "game", "-x", "60", "-y", "20")
+        time.sleep(0.2)
+        pane.literal("fg")
+        pane.keys("Enter")
+        pane.wait_for(lambda s: "HIGHSCORE" not in s and "80" in s and "25" in s, 5, "the size notice")
+        pane.tmux("resize-window", "-t", "game", "-x", "80", "-y", "25")
+        pane.wait_text("HIGHSCORE", 5)
+
+    def test_only_enter_space_and_esc_dismiss_the_alert(self):
+        os.mkdir(os.path.join(self.dir, "save.dat"))
+        pane = self.shell()
+        pane.literal("x")
+        time.sleep(0.3)
+        pane.keys("Escape")
+        pane.wait_text("< OK >", 5)
+        reports = ["\x1b[I", "\x1b[O", "\x1b[<0;10;10M", "\x1b[<0;10;10m", "\x1b[M !!", "\x1b[25~", "\x1bx",
+                   "a", "\x1b[1;5A"]
+        for report in reports:
+            pane.literal(report)
+            time.sleep(0.15)
+            self.assertIn("< OK >", pane.screen(), "dismissed by %r" % report)
+        for key in ("Enter", "Space", "Escape"):
+            with self.subTest(key):
+                pane.keys(key)
+                pane.wait_for(lambda s: "< OK >" not in s, 5, "the alert to go")
+                pane.wait_text("GAME OVER")
+                pane.literal("x")
+                pane.wait_for(lambda s: s.rstrip().endswith("$"), 5, "the shell")
+                pane.literal(shell_quote(GAME))
+                pane.keys("Enter")
+                pane.wait_text("HIGHSCORE", 5)
+                pane.literal("x")
+                time.sleep(0.3)
+                pane.keys("Escape")
+                pane.wait_text("< OK >", 5)
+
+    def test_ctrl_z_under_a_wrapper_script_leaves_the_prompt_whole(self):
+        pane = game_in_shell(self.dir, "ESCDELAY=25")
+        self.addCleanup(pane.close)
+        pane.wait_text("HIGHSCORE")
+        pane.keys("C-c")
+        pane.wait_for(lambda s: s.rstrip().endswith("$"), 5, "the shell")
+        pane.literal("clear; (%s; echo done)" % shell_quote(GAME))
+        pane.keys("Enter")
+        for _ in range(3):
+            pane.wait_text("HIGHSCORE", 5)
+            pane.keys("C-z")
+            pane.wait_text("Stopped", 5)
+            time.sleep(0.3)
+            lines = [line for line in pane.screen().split("\n") if line.strip()]
+            self.assertTrue(lines[-1].startswith("$"), "the prompt stands last:\n" + "\n".join(lines))
+            # The shell's report of the stop stands above it (on two lines where the command is long).
+            self.assertTrue(any("Stopped" in line for line in lines[-3:-1]), "\n".join(lines))
+            pane.literal("clear; fg")
+            pane.keys("Enter")
+        pane.wait_text("HIGHSCORE", 5)
+        pane.literal("x")
+        time.sleep(0.3)
+        pane.keys("Escape")
+        pane.wait_text("GAME OVER", 5)
+        pane.literal("x")
+        pane.wait_text("done", 5)
+
+
+if __name__ == "__main__":
+    unittest.main()
