@@ -20,8 +20,9 @@ BUILD_PACKAGES="cmake ninja-build make g++ libncurses-dev"
 # lintian for the package check.
 RELEASE_PACKAGES="dpkg-dev file lintian"
 # Unit tests and benchmarks (built with the tests), the tmux tests (tmux, python3; locales for
-# localedef's sources), the manual page (man-db brings groff), and the layout check (clang-format).
-TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev python3 tmux locales man-db clang-format"
+# localedef's sources), the manual page (man-db brings groff), the layout check (clang-format),
+# and clang, which builds the plain POSIX test run.
+TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev python3 tmux locales man-db clang-format clang"
 # The web page: Emscripten (it brings Node.js), and the browser tests: headless Chromium, its driver
 # and the Python library that drives it; Firefox and the WebSocket library that talks to it.
 WEB_PACKAGES="emscripten"
