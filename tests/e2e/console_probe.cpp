@@ -14,9 +14,8 @@ namespace {
 void showLooks()
 {
     setNoDelay(true);
-    resetBlankFrame();
     for (int frame = 0;; ++frame) {
-        clearFrame();
+        frameBuffer = FrameBuffer{};
         for (int fg = 0; fg < 8; ++fg)
             for (int bg = 0; bg < 8; ++bg)
                 for (int bold = 0; bold < 2; ++bold)

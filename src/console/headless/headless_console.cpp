@@ -77,6 +77,9 @@ int readKey()
 
 void flushFrame() { ++headless.flushes; }
 
+// Nothing to wait for: the headless clock steps at every reading, so no frame ever waits on it.
+void waitUntil(uint32_t) {}
+
 void showAlert(const char* text, const char* caption, const char* detail)
 {
     ++headless.alerts;

@@ -118,6 +118,9 @@ void flushFrame()
     if (quendrax_page_hidden()) quendrax_page_wait_visible();
 }
 
+// The page's nap: Asyncify unwinds the game's stack meanwhile and winds it again on waking.
+void waitUntil(uint32_t target) { quendrax_page_nap_until(target); }
+
 void showAlert(const char* text, const char* caption, const char* detail)
 {
     dropKeys();  // a key still held from play must not dismiss the alert unseen
