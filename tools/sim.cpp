@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "battlefield/battlefield.h"
 #include "battlefield/draw.h"
@@ -227,6 +231,11 @@ const char* playGame(const Options& o, uint64_t& frames)
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // Lines end in \n alone, as on every other system: the output is compared byte for byte.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     const Options o = parseOptions(argc, argv);
     resetBattlefield();
     resetHeadless();

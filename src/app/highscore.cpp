@@ -20,9 +20,14 @@ const char storeFailedCaption[] = "shit feast";
 // and nothing from the player's settings other than this reaches it.
 std::string errorWords(int error)
 {
+#ifdef _WIN32
+    // The Windows C library's words do not follow the player's settings.
+    return std::strerror(error);
+#else
     static const locale_t plain = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     if (plain) return strerror_l(error, plain);
     return "error " + std::to_string(error);
+#endif
 }
 
 }  // namespace
@@ -40,6 +45,8 @@ std::string storeFailureLine(const ScoreFileResult& result)
     case ScoreFileFault::OpenFailed: return "could not open " + file + ": " + errorWords(result.error);
     case ScoreFileFault::CreateFailed: return "could not create " + file + ": " + errorWords(result.error);
     case ScoreFileFault::ReadFailed: return "could not read " + file + ": " + errorWords(result.error);
+    case ScoreFileFault::NotScoreFile:
+        return file + " is not a score file: " + std::to_string(result.count) + " bytes";
     case ScoreFileFault::WriteFailed:
         // A file of four bytes is too large only under a limit on the size of files.
         if (result.error == EFBIG) return "could not write " + file + ": file size limit reached";

@@ -1,5 +1,6 @@
 // The score file on this system: a small regular file read under a shared lock or rewritten in place
-// under an exclusive one, each failure told with its cause.
+// under an exclusive one, each failure told with its cause. One body a system: scorefile.cpp (POSIX),
+// windows_scorefile.cpp, web_scorefile.cpp (the page's local storage).
 #pragma once
 
 #include <cstddef>
@@ -18,12 +19,14 @@ enum class ScoreFileFault {
     ReadFailed,    // reading it failed (a store reads what it will overwrite first); error says why
     WriteFailed,   // a write, the cut to length or the flush failed; error says why, 0 for a write
                    // that stopped short without one
+    NotScoreFile,  // longer than a score: another program's file, never written (a store); count is its
+                   // length
 };
 
 struct ScoreFileResult {
     ScoreFileFault fault;
     int error;     // errno of the call that failed; 0 where the fault says it all
-    size_t count;  // bytes a load read
+    size_t count;  // bytes a load read; the file's length for NotScoreFile
 };
 
 // Opens an existing regular file for reading (read access is all it needs), takes a shared lock and

@@ -1,14 +1,20 @@
-// quendrax-console-probe: the curses console on its own, for the terminal tests: shows every look a
-// cell can take, or echoes the codes readKey returns, waiting or not.
+// quendrax-console-probe: a console on its own (curses, or the Windows one), for the terminal tests:
+// shows every look a cell can take, echoes the codes readKey returns, waiting or not, or plays the
+// console's table of cases (tests/console/cases.txt) for tests/console/run_table.py to read off the screen.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
+#include "../console/console_cases.h"
+#include "console/alert.h"
 #include "console/console.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
+#include "console/keycodes.h"
+#include "platform/clock.h"
 
 namespace {
+
+void pause10ms() { waitUntil(tickCount() + 10); }
 
 // Row fg, column bg * 2 + bold: a face in every colour; row 10: every glyph of the set, white on black.
 void showLooks()
@@ -25,8 +31,7 @@ void showLooks()
         putCell(ScreenColumns - 1, ScreenRows - 1, 219, Blue, Black, 1);
         flushFrame();
         if (readKey() == 'q') return;
-        timespec pause{0, 10000000};
-        nanosleep(&pause, nullptr);
+        pause10ms();
     }
 }
 
@@ -40,8 +45,7 @@ void echoKeys(bool noDelay)
     for (int count = 1;;) {
         const int key = readKey();
         if (key == -1) {
-            timespec pause{0, 10000000};
-            nanosleep(&pause, nullptr);
+            pause10ms();
             continue;
         }
         char line[40];
@@ -54,17 +58,81 @@ void echoKeys(bool noDelay)
     }
 }
 
+void show(const char* line)
+{
+    clearScreen();
+    setColour(White, Black, false);
+    putText(0, 0, line);
+    refreshScreen();
+}
+
+// Waits for the key that says the screen has been read.
+void waitForNext()
+{
+    setNoDelay(false);
+    readKey();
+}
+
+// The table: each writing case shown until a key; each section of keys read (waiting or not) until a
+// key that acts as '.', each read on a row of its own as "N: ACTS"; each alert shown until dismissed.
+int playTable(const ConsoleCases& cases)
+{
+    for (const WriteCase& w : cases.writes) {
+        clearScreen();
+        setColour(White, Black, false);
+        for (const CaseText& p : w.puts) putText(p.row, p.column, p.text.c_str());
+        refreshScreen();
+        waitForNext();
+    }
+    for (const KeySection& section : cases.keySections) {
+        show(section.noDelay ? "keys nodelay" : "keys waiting");
+        setNoDelay(section.noDelay);
+        for (int row = 1;;) {
+            const int key = readKey();
+            if (key == NoKey) {
+                pause10ms();
+                continue;
+            }
+            const std::string line = std::to_string(row) + ": " + actsAs(key);
+            putText(row < ScreenRows ? row : ScreenRows - 1, 0, line.c_str());
+            refreshScreen();
+            ++row;
+            if (actsAs(key) == ".") break;
+        }
+        waitForNext();
+    }
+    int count = 0;
+    for (const AlertCase& a : cases.alerts) {
+        show("");
+        showAlert(a.text.c_str(), a.caption.c_str(), a.detail.c_str());
+        show(("alert " + std::to_string(++count) + " dismissed").c_str());
+        waitForNext();
+    }
+    show("table done");
+    waitForNext();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const char* mode = argc > 1 ? argv[1] : "";
-    if (std::strcmp(mode, "looks") && std::strcmp(mode, "keys") && std::strcmp(mode, "keys-nodelay")) {
-        std::fprintf(stderr, "usage: quendrax-console-probe looks|keys|keys-nodelay\n");
+    const bool table = !std::strcmp(mode, "table") && argc > 2;
+    if (std::strcmp(mode, "looks") && std::strcmp(mode, "keys") && std::strcmp(mode, "keys-nodelay") &&
+        !table) {
+        std::fprintf(stderr, "usage: quendrax-console-probe looks|keys|keys-nodelay|table CASES\n");
+        return 2;
+    }
+    ConsoleCases cases;
+    std::string error;
+    if (table && !loadConsoleCases(argv[2], cases, error)) {
+        std::fprintf(stderr, "quendrax-console-probe: %s\n", error.c_str());
         return 2;
     }
     if (!openConsole()) return 1;
-    if (!std::strcmp(mode, "looks")) showLooks();
+    if (table) playTable(cases);
+    else if (!std::strcmp(mode, "looks")) showLooks();
     else echoKeys(!std::strcmp(mode, "keys-nodelay"));
     closeConsole();
     return 0;
