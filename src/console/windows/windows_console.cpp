@@ -48,6 +48,9 @@ void givePlayerConsoleBack()
     if (InterlockedExchange(&givenBack, 1) != 0) return;
     SetConsoleActiveScreenBuffer(con.playerScreen);
     SetConsoleMode(con.input, con.inputModeBefore);
+    // The cursor as it was, where it was: a console that drew the game's hidden cursor shows it again.
+    SetConsoleCursorInfo(con.playerScreen, &con.cursorBefore);
+    SetConsoleCursorPosition(con.playerScreen, con.cursorAtBefore);
 }
 
 // Ctrl-C, Ctrl-Break, the window closed, a log-off or a shut-down: the player's console back, then the end.
@@ -288,6 +291,11 @@ bool openConsole()
         say("needs a console: standard input and output must both be one");
         return false;
     }
+    CONSOLE_SCREEN_BUFFER_INFO before;
+    if (!GetConsoleCursorInfo(con.playerScreen, &con.cursorBefore))
+        con.cursorBefore = CONSOLE_CURSOR_INFO{25, TRUE};
+    con.cursorAtBefore =
+        GetConsoleScreenBufferInfo(con.playerScreen, &before) ? before.dwCursorPosition : COORD{0, 0};
     con.screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                            nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
     if (con.screen == INVALID_HANDLE_VALUE) {

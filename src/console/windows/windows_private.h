@@ -32,10 +32,12 @@ struct WindowsConsole {
     bool open;     // openConsole, closeConsole
     HANDLE input;  // openConsole: the console's input, standard input
     HANDLE
-        playerScreen;  // openConsole: the screen buffer shown when the game started, shown again at the end
-    HANDLE screen;     // openConsole: the game's own screen buffer
-    DWORD inputModeBefore;  // openConsole: the input modes the game found, put back at the end
-    HANDLE timer;           // openConsole: the waitable timer the frame's wait sleeps on
+    playerScreen;   // openConsole: the screen buffer shown when the game started, shown again at the end
+    HANDLE screen;  // openConsole: the game's own screen buffer
+    DWORD inputModeBefore;             // openConsole: the input modes the game found, put back at the end
+    CONSOLE_CURSOR_INFO cursorBefore;  // openConsole: the player's cursor as the game found it
+    COORD cursorAtBefore;              // openConsole: where it stood
+    HANDLE timer;                      // openConsole: the waitable timer the frame's wait sleeps on
     bool periodSet;    // openConsole: the system timer was set to 1 ms for a timer without high resolution
     bool noDelay;      // setNoDelay
     bool showingText;  // clearScreen (true), flushFrame (false): a text screen or a frame of play is shown
