@@ -3,7 +3,8 @@
 #
 #   tools/deps.sh build   compiler, CMake, make and the curses headers: enough to build and play
 #   tools/deps.sh web     the above, and Emscripten, which builds the web page
-#   tools/deps.sh test    the above, and every tool the test suite uses, packaging and browser included
+#   tools/deps.sh windows the build packages, MinGW-w64, Wine and zip: the Windows programs and their zip
+#   tools/deps.sh test    the above, and every tool the test suite uses, packaging, browser and Windows included
 #   tools/deps.sh bench   the above, and what the README's performance commands use
 #
 # Runs apt-get as root, or through sudo for a user; without either it says what to install and fails.
@@ -21,6 +22,9 @@ TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev python3 tmux locales m
 # and the Python library that drives it.
 WEB_PACKAGES="emscripten"
 WEB_TEST_PACKAGES="chromium chromium-driver python3-selenium"
+# The Windows programs: the MinGW-w64 cross-compiler, Wine to run them in the tests, zip and groff (the
+# manual page as text) for the package.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64 wine zip groff-base"
 # The play measurement traces the game's system calls and frame waits.
 BENCH_PACKAGES="strace linux-perf"
 
@@ -28,10 +32,11 @@ me="tools/deps.sh"
 case "${1:-test}" in
     build) wanted="$BUILD_PACKAGES" ;;
     web) wanted="$BUILD_PACKAGES $WEB_PACKAGES" ;;
-    test) wanted="$BUILD_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES" ;;
-    bench) wanted="$BUILD_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES $BENCH_PACKAGES" ;;
-    list) echo "$BUILD_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES $BENCH_PACKAGES"; exit 0 ;;
-    *) echo "usage: $me [build|web|test|bench|list]" >&2; exit 2 ;;
+    windows) wanted="$BUILD_PACKAGES $WINDOWS_PACKAGES" ;;
+    test) wanted="$BUILD_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES $WINDOWS_PACKAGES" ;;
+    bench) wanted="$BUILD_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES $WINDOWS_PACKAGES $BENCH_PACKAGES" ;;
+    list) echo "$BUILD_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES $WINDOWS_PACKAGES $BENCH_PACKAGES"; exit 0 ;;
+    *) echo "usage: $me [build|web|windows|test|bench|list]" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

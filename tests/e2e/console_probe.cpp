@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "../console/console_cases.h"
+#include "battlefield/frame.h"
 #include "console/alert.h"
 #include "console/console.h"
 #include "console/framebuffer.h"
@@ -113,15 +114,35 @@ int playTable(const ConsoleCases& cases)
     return 0;
 }
 
+// Frames paced as play paces them, each a blank frame shown: how many a second the console's wait lets
+// through, said on standard error once the console is closed.
+void paceFrames(int count, char* report, size_t size)
+{
+    setNoDelay(true);
+    frameBuffer = FrameBuffer{};
+    const uint32_t start = tickCount();
+    for (int i = 0; i < count; ++i) {
+        const uint32_t t0 = tickCount();
+        flushFrame();
+        readKey();
+        paceFrame(t0);
+    }
+    const uint32_t spent = tickCount() - start;
+    std::snprintf(report, size, "%d frames in %u ms: %.1f frames a second, %.2f ms a frame\n", count,
+                  static_cast<unsigned>(spent), spent ? count * 1000.0 / spent : 0.0,
+                  static_cast<double>(spent) / count);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const char* mode = argc > 1 ? argv[1] : "";
     const bool table = !std::strcmp(mode, "table") && argc > 2;
+    const bool frames = !std::strcmp(mode, "frames");
     if (std::strcmp(mode, "looks") && std::strcmp(mode, "keys") && std::strcmp(mode, "keys-nodelay") &&
-        !table) {
-        std::fprintf(stderr, "usage: quendrax-console-probe looks|keys|keys-nodelay|table CASES\n");
+        !table && !frames) {
+        std::fprintf(stderr, "usage: quendrax-console-probe looks|keys|keys-nodelay|table CASES|frames\n");
         return 2;
     }
     ConsoleCases cases;
@@ -131,9 +152,12 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!openConsole()) return 1;
-    if (table) playTable(cases);
+    char report[120] = "";
+    if (frames) paceFrames(1000, report, sizeof report);
+    else if (table) playTable(cases);
     else if (!std::strcmp(mode, "looks")) showLooks();
     else echoKeys(!std::strcmp(mode, "keys-nodelay"));
     closeConsole();
+    std::fputs(report, stderr);
     return 0;
 }

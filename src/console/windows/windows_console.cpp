@@ -32,6 +32,8 @@ constexpr UINT EndedByControlStatus = 0xC000013A;
 constexpr DWORD HighResolutionTimer = 0x00000002;
 // Presses read at once from the input; more wait for the next look.
 constexpr DWORD EventsPerRead = 64;
+// How late a waitable timer wakes, about, in 100 ns.
+constexpr int64_t TimerLateness = 3000;
 // A waiting read looks at the window's size this often: a console may change the window without a
 // size event (only a change of the buffer's size makes one).
 constexpr DWORD SizeLookMs = 200;
@@ -413,8 +415,12 @@ void waitUntil(uint32_t target)
     // Wake at the start of the target millisecond: what has passed of the current one is taken off.
     const int64_t intoMillisecond =
         (counter.QuadPart % frequency.QuadPart) * 10000000 / frequency.QuadPart % 10000;  // in 100 ns
+    // Timers wake a little late (a quarter of a millisecond on average under Wine): the timer is set that
+    // much early where there is room, and a wake before the moment is followed by one more short wait.
+    int64_t rest = static_cast<int64_t>(ahead) * 10000 - intoMillisecond;
+    if (rest > 2 * TimerLateness) rest -= TimerLateness;
     LARGE_INTEGER due;
-    due.QuadPart = -(static_cast<int64_t>(ahead) * 10000 - intoMillisecond);  // negative: from now
+    due.QuadPart = -rest;  // negative: from now
     if (con.timer && SetWaitableTimer(con.timer, &due, 0, nullptr, nullptr, FALSE))
         WaitForSingleObject(con.timer, INFINITE);
     else Sleep(ahead);
