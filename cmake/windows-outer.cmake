@@ -4,7 +4,7 @@
 option(QUENDRAX_WINDOWS "Cross-build the Windows programs with MinGW-w64 and test them under Wine" ${QUENDRAX_TESTS})
 
 set(QUENDRAX_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
-set(QUENDRAX_WINDOWS_TESTS windows_agreement windows_console_table windows_game)
+set(QUENDRAX_WINDOWS_TESTS windows_agreement windows_scorefile windows_console_table windows_game)
 set(QUENDRAX_WINDOWS_SKIP)
 if(NOT QUENDRAX_WINDOWS)
   set(QUENDRAX_WINDOWS_SKIP "Windows build switched off (QUENDRAX_WINDOWS=OFF)")
@@ -58,6 +58,12 @@ set_tests_properties(windows_prefix_removed PROPERTIES FIXTURES_CLEANUP wine TIM
 add_test(NAME windows_agreement
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/windows/agreement.py $<TARGET_FILE:quendrax-sim>
           ${QUENDRAX_WINE} ${QUENDRAX_WINDOWS_DIR}/quendrax-sim.exe 300)
+# The score file's rules, in a directory of the test's own.
+add_test(NAME windows_scorefile
+  COMMAND ${QUENDRAX_WINE} ${QUENDRAX_WINDOWS_DIR}/quendrax-scorefile-check.exe ${CMAKE_CURRENT_BINARY_DIR}/windows-scorefile)
+set_tests_properties(windows_scorefile PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 60 LABELS windows
+  ENVIRONMENT "${QUENDRAX_WINE_ENV}")
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/windows-scorefile)
 # The console's table of cases on the Windows console; Wine's console never sees its terminal resized.
 add_test(NAME windows_console_table
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/console/run_table.py
