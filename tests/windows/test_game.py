@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The Windows game under Wine in a tmux pane, as a player plays it: the title with its high score, the
 player stepped by the keypad, the arrows, the page keys and letters, the size notice on a console too
-small, Esc to GAME OVER, the score written, exit status 0 and the terminal's modes and cursor as before.
+small, Esc to GAME OVER, the score written, exit status 0 and the terminal's modes and cursor as before,
+and the same after Ctrl-C in play.
 
 Wine's console in a terminal reads the terminal's size once, at its start, and never sees a resize:
 the notice is shown for a pane that is too small from the start. The keypad with NumLock off sends the
@@ -11,6 +12,8 @@ key table's own test tells them apart by their key events (tests/windows_keymap_
 Environment: QUENDRAX_WINE, QUENDRAX_WINDOWS_GAME, WINEPREFIX (a prefix made by prefix.py)."""
 import os
 import shutil
+import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -48,6 +51,19 @@ def game_command():
     # The terminal's modes noted before the game and after it, by the shell that starts it.
     return "sh -c %s" % harness.shell_quote("stty -g > modes-before; %s %s; status=$?; stty -g > modes-after; exit $status" % (
         harness.shell_quote(WINE), harness.shell_quote(GAME)))
+
+
+def game_pid(pane):
+    """The process that runs quendrax.exe under the pane's shell."""
+    found = subprocess.run(["ps", "-eo", "pid=,ppid=,args="], stdout=subprocess.PIPE, text=True, check=True).stdout
+    processes = [line.split(None, 2) for line in found.splitlines() if len(line.split(None, 2)) == 3]
+    ours = {pane.pane_pid()}
+    for _ in range(8):  # the pane's shell, env, the game's shell, the game: a few generations down
+        ours |= {int(pid) for pid, ppid, _ in processes if int(ppid) in ours}
+    for pid, _, args in processes:
+        if int(pid) in ours and args.split()[0].endswith("quendrax.exe"):
+            return int(pid)
+    raise AssertionError("no quendrax.exe process under the pane:\n%s" % found)
 
 
 def press(pane, key):
@@ -170,6 +186,24 @@ class WindowsGame(unittest.TestCase):
             self.assertEqual(f.read(), bytes([100, 0, 0, 0]))
         # The terminal as before: its modes, and the cursor shown. (Wine's console does not draw the
         # player's screen buffer again once the game's is given up: the pane keeps the last screen.)
+        with open(os.path.join(directory, "modes-before")) as before, open(os.path.join(directory, "modes-after")) as after:
+            self.assertEqual(before.read(), after.read())
+        self.assertEqual(pane.tmux("display-message", "-p", "-t", "game", "#{cursor_flag}").strip(), "1")
+
+    def test_ctrl_c_in_play_gives_the_console_back(self):
+        directory = tempfile.mkdtemp(prefix="quendrax-windows-")
+        self.addCleanup(shutil.rmtree, directory, True)
+        pane = harness.Pane(env=wine_env(), command=game_command(), cwd=directory)
+        self.addCleanup(pane.close)
+        pane.wait_text("HIGHSCORE: 0", timeout=30)
+        pane.keys("Space")
+        pane.wait_for(lambda s: "HIGHSCORE" not in s and player(pane) is not None, timeout=10, what="play")
+        time.sleep(0.3)
+        # Ctrl-C as Wine has it from the terminal: SIGINT, which it turns into the console's Ctrl-C event.
+        # Sent to the game alone: the pane's own shell would end on it too and not say how the game ended.
+        os.kill(game_pid(pane), signal.SIGINT)
+        # The status of a program Ctrl-C ends, 0xC000013A, of which a POSIX shell sees the low byte.
+        self.assertEqual(pane.exit_status(timeout=20), 0x3A)
         with open(os.path.join(directory, "modes-before")) as before, open(os.path.join(directory, "modes-after")) as after:
             self.assertEqual(before.read(), after.read())
         self.assertEqual(pane.tmux("display-message", "-p", "-t", "game", "#{cursor_flag}").strip(), "1")
