@@ -141,6 +141,7 @@ TEST_F(HighScoreFile, NonRegularFileCannotBeOpened)
         const char* what;
         int (*make)();
         const char* line;
+        size_t count = 0;
     } cases[] = {
         {"directory", [] { return mkdir("save.dat", 0755); }, "save.dat is a directory"},
         {"named pipe", [] { return mkfifo("save.dat", 0644); }, "save.dat is not a regular file"},
@@ -325,6 +326,7 @@ TEST(StoreFailureLine, SaysWhatFailedInPlainWords)
         ScoreFileFault fault;
         int error;
         const char* line;
+        size_t count = 0;
     } cases[] = {
         {ScoreFileFault::WriteFailed, ENOSPC, "could not write save.dat: No space left on device"},
         {ScoreFileFault::WriteFailed, EDQUOT, "could not write save.dat: Disk quota exceeded"},
@@ -332,8 +334,9 @@ TEST(StoreFailureLine, SaysWhatFailedInPlainWords)
         {ScoreFileFault::CreateFailed, EROFS, "could not create save.dat: Read-only file system"},
         {ScoreFileFault::OpenFailed, EACCES, "could not open save.dat: Permission denied"},
         {ScoreFileFault::ReadFailed, EIO, "could not read save.dat: Input/output error"},
+        {ScoreFileFault::NotScoreFile, 0, "save.dat is not a score file: 100004 bytes", 100004},
     };
-    for (const Case& c : cases) EXPECT_EQ(storeFailureLine({c.fault, c.error, 0}), c.line);
+    for (const Case& c : cases) EXPECT_EQ(storeFailureLine({c.fault, c.error, c.count}), c.line);
 }
 
 }  // namespace
