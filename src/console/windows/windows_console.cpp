@@ -49,7 +49,8 @@ void givePlayerConsoleBack()
 {
     if (InterlockedExchange(&givenBack, 1) != 0) return;
     SetConsoleActiveScreenBuffer(con.playerScreen);
-    SetConsoleMode(con.input, con.inputModeBefore);
+    // With the extended flags, so that quick edit and insert mode come back as they were too.
+    SetConsoleMode(con.input, con.inputModeBefore | ENABLE_EXTENDED_FLAGS);
     // The cursor as it was, where it was: a console that drew the game's hidden cursor shows it again.
     SetConsoleCursorInfo(con.playerScreen, &con.cursorBefore);
     SetConsoleCursorPosition(con.playerScreen, con.cursorAtBefore);
@@ -274,8 +275,15 @@ void readWindowSize()
 {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(con.screen, &info)) return;
-    con.columns = info.srWindow.Right - info.srWindow.Left + 1;
-    con.rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    const int columns = info.srWindow.Right - info.srWindow.Left + 1,
+              rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    if (columns == con.columns && rows == con.rows) return;
+    con.columns = columns;
+    con.rows = rows;
+    // The buffer as large as the window, so that no scroll bar offers to show more and a window made
+    // larger is not held to an old buffer's size.
+    if (columns > 0 && rows > 0)
+        SetConsoleScreenBufferSize(con.screen, COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)});
 }
 
 bool tooSmall() { return con.columns < ScreenColumns || con.rows < ScreenRows; }
@@ -315,11 +323,8 @@ bool openConsole()
     SetConsoleActiveScreenBuffer(con.screen);
     const CONSOLE_CURSOR_INFO hidden{1, FALSE};
     SetConsoleCursorInfo(con.screen, &hidden);
+    con.columns = con.rows = 0;
     readWindowSize();
-    // The buffer as large as the window, so no scroll bar offers to show more.
-    if (con.columns > 0 && con.rows > 0)
-        SetConsoleScreenBufferSize(con.screen,
-                                   COORD{static_cast<SHORT>(con.columns), static_cast<SHORT>(con.rows)});
     con.timer = CreateWaitableTimerExW(nullptr, nullptr, HighResolutionTimer, TIMER_ALL_ACCESS);
     if (!con.timer) {
         con.timer = CreateWaitableTimerW(nullptr, TRUE, nullptr);

@@ -73,7 +73,8 @@ struct InputSeen {
 InputSeen pumpInput(bool wait);
 // The oldest key queued, NoKey when none.
 int takeKey();
-// Reads the visible size of the game's screen buffer into con.columns and con.rows.
+// Reads the visible size of the game's screen buffer into con.columns and con.rows, and on a change
+// makes the buffer that size.
 void readWindowSize();
 // True while the visible console is smaller than the screen.
 bool tooSmall();
