@@ -75,5 +75,5 @@ set_tests_properties(windows_agreement PROPERTIES FIXTURES_REQUIRED wine TIMEOUT
   ENVIRONMENT "${QUENDRAX_WINE_ENV}")
 # The tmux tests run alone, as the native ones do.
 set_tests_properties(windows_console_table windows_game PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 180
-  LABELS "windows;tmux" RUN_SERIAL TRUE
+  LABELS "windows;tmux" RUN_SERIAL TRUE SKIP_REGULAR_EXPRESSION "skipped 'no quendrax.exe"
   ENVIRONMENT "${QUENDRAX_WINE_ENV};QUENDRAX_WINE=${QUENDRAX_WINE};QUENDRAX_WINDOWS_GAME=${QUENDRAX_WINDOWS_DIR}/quendrax.exe")
