@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/alert.h"
+#include "console/alert_box.h"
 #include "console/keycodes.h"
 #include "console/windows/windows_private.h"
 
@@ -11,42 +12,13 @@ using namespace windows_console;
 
 namespace {
 
-const char okButton[] = "< OK >";
-constexpr int FrameAndMargins = 8;  // a box is this many columns wider than its widest line
-constexpr int MaxInner = ScreenColumns - FrameAndMargins;  // the widest line a box on the screen holds
-
 struct AlertLines {
     const char* text;
     const char* caption;
     const char* detail;  // nullptr: no such line
 };
 
-struct AlertBox {
-    int rows, columns, top, left;
-};
-
 int width(const char* s) { return static_cast<int>(std::strlen(s)); }
-
-// Centred on the game's screen area, or on a smaller console.
-AlertBox placeBox(const AlertLines& lines)
-{
-    // The caption stands on the top frame line with a space each side and some frame beside it.
-    int inner = width(okButton);
-    if (width(lines.text) > inner) inner = width(lines.text);
-    if (lines.detail && width(lines.detail) > inner) inner = width(lines.detail);
-    if (width(lines.caption) + 4 > inner) inner = width(lines.caption) + 4;
-    if (inner > MaxInner) inner = MaxInner;
-    const int areaRows = con.rows < ScreenRows ? con.rows : ScreenRows;
-    const int areaColumns = con.columns < ScreenColumns ? con.columns : ScreenColumns;
-    AlertBox place;
-    place.rows = lines.detail ? 8 : 7;
-    place.columns = inner + FrameAndMargins;
-    if (place.rows > areaRows) place.rows = areaRows;
-    if (place.columns > areaColumns) place.columns = areaColumns;
-    place.top = areaRows > place.rows ? (areaRows - place.rows) / 2 : 0;
-    place.left = areaColumns > place.columns ? (areaColumns - place.columns) / 2 : 0;
-    return place;
-}
 
 struct BoxPainter {
     CellGrid& grid;
@@ -67,16 +39,14 @@ struct BoxPainter {
     // A line centred between the frame's sides, cut to the room there is.
     void centred(int row, const char* s) const
     {
-        const int room = place.columns - 2;
-        if (room <= 0) return;
-        const int n = width(s) < room ? width(s) : room;
-        text(row, (place.columns - n) / 2, s, n);
+        const AlertLinePlace at = alertCentred(place, width(s));
+        text(row, at.column, s, at.shown);
     }
 };
 
 void drawBox(CellGrid& grid, const AlertLines& lines)
 {
-    const AlertBox place = placeBox(lines);
+    const AlertBox place = placeAlertBox(lines.text, lines.caption, lines.detail, con.columns, con.rows);
     if (place.rows < 2 || place.columns < 2) return;
     const BoxPainter paint{grid, place, cellAttributes(White, Blue, true)};
     for (int row = 0; row < place.rows; ++row)
@@ -90,18 +60,15 @@ void drawBox(CellGrid& grid, const AlertLines& lines)
             else if (side) ch = 0x2502;
             paint.put(row, column, ch);
         }
-    const int captionWidth = width(lines.caption);
-    const int captionAt = (place.columns - captionWidth - 2) / 2;
-    paint.put(0, captionAt, L' ');
-    const int captionRoom = place.columns - 4;
-    const int shown = captionWidth < captionRoom ? captionWidth : captionRoom;
-    paint.text(0, captionAt + 1, lines.caption, shown);
-    paint.put(0, captionAt + 1 + shown, L' ');
-    paint.centred(2, lines.text);
-    if (lines.detail) paint.centred(3, lines.detail);
+    const AlertLinePlace caption = alertCaption(place, width(lines.caption));
+    paint.put(0, caption.column, L' ');
+    paint.text(0, caption.column + 1, lines.caption, caption.shown);
+    paint.put(0, caption.column + 1 + caption.shown, L' ');
+    paint.centred(AlertTextRow, lines.text);
+    if (lines.detail) paint.centred(AlertDetailRow, lines.detail);
     // The button in reverse video: blue on bright white, as a terminal shows bold and reverse.
     const BoxPainter button{grid, place, static_cast<WORD>(Blue | BACKGROUND_INTENSITY | (White << 4))};
-    button.centred(place.rows - 3, okButton);
+    button.centred(alertButtonRow(place), AlertOkButton);
 }
 
 void showBox(const CellGrid& under, const AlertLines& lines)
