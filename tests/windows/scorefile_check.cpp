@@ -154,6 +154,36 @@ void runHeldLock()
     check(after == score(50), "held lock: the file holds " + hex(after));
 }
 
+// Another opener lets its lock go after a moment: the store waits for it and goes through.
+DWORD WINAPI letGoSoon(void* file)
+{
+    Sleep(60);
+    OVERLAPPED at{};
+    UnlockFileEx(static_cast<HANDLE>(file), 0, MAXDWORD, MAXDWORD, &at);
+    return 0;
+}
+
+void runLockLetGoSoon()
+{
+    makeFile(score(50), false);
+    const HANDLE holder =
+        CreateFileW(fileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    OVERLAPPED at{};
+    check(LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &at) != 0,
+          "lock let go: the lock is taken");
+    const HANDLE thread = CreateThread(nullptr, 0, letGoSoon, holder, 0, nullptr);
+    const Bytes better = score(1000);
+    const ScoreFileResult r = writeScoreFile("save.dat", better.data(), better.size());
+    check(r.fault == ScoreFileFault::None, "lock let go: " + storeFailureLine(r));
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(holder);
+    Bytes after;
+    fileBytes(after);
+    check(after == score(1000), "lock let go: the file holds " + hex(after));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -191,12 +221,13 @@ int main(int argc, char** argv)
     };
     for (const LoadCase& c : loads) runLoad(c);
     runHeldLock();
+    runLockLetGoSoon();
     removeFile();
     if (failures) {
         std::printf("%d score-file cases went wrong\n", failures);
         return 1;
     }
-    std::printf("the Windows score file keeps its rules: %zu stores, %zu loads and a held lock\n",
+    std::printf("the Windows score file keeps its rules: %zu stores, %zu loads, a lock held and one let go\n",
                 sizeof stores / sizeof stores[0], sizeof loads / sizeof loads[0]);
     return 0;
 }
