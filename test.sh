@@ -11,7 +11,7 @@ jobs=${JOBS:-$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || ech
 "$here/tools/deps.sh" test
 # Every part the installed tools can test is switched on, whatever the directory held before (one
 # that play.sh made builds the game alone); CMAKE_FLAGS, last, can still switch a part off.
-CMAKE_FLAGS="-DQUENDRAX_TESTS=ON -DQUENDRAX_BENCH=ON -DQUENDRAX_WEB=ON ${CMAKE_FLAGS:-}" JOBS=$jobs \
+CMAKE_FLAGS="-DQUENDRAX_TESTS=ON -DQUENDRAX_BENCH=ON -DQUENDRAX_WEB=ON -DQUENDRAX_WINDOWS=ON ${CMAKE_FLAGS:-}" JOBS=$jobs \
     "$here/tools/build.sh" "$build_dir"
 cd "$build_dir"
 rm -f Testing/results.xml

@@ -7,8 +7,8 @@
 Four programs, each alone in an 80 x 25 tmux pane with LANG=C.UTF-8 (see measure_play.py):
   sleep floor   bench/floor_sleep.cpp: clock_nanosleep to every 10 ms deadline, nothing else;
   curses floor  bench/floor_curses.cpp: the same, and one wgetch without waiting per deadline;
-  rules floor   bench/floor_rules.cpp: the frames of idle level 1 on the headless console, paced by the
-                system clock: the rules and the drawing alone, nothing sent to a terminal;
+  rules floor   bench/floor_rules.cpp: the frames of idle level 1 on the headless console, woken at
+                every 10 ms deadline as the sleep floor is: the rules and the drawing alone, nothing sent to a terminal;
   game          quendrax, level 1, no key pressed after the one that leaves the title screen.
 The game cannot do with less than its rules' work and a key read; the line "rules + curses - sleep"
 adds the two floors' costs over a bare wake-up, an estimate of that least.

@@ -12,5 +12,3 @@ uint32_t tickCount()
     now += 10;
     return now;
 }
-
-void napUntil(uint32_t) {}

@@ -1,11 +1,13 @@
-// The real millisecond clock: its nap sleeps rather than spins and never wakes before its moment, and
-// the frame pacing on it never ends a frame early. Margins are wide: the machine may be loaded.
+// The real millisecond clock and the curses console's wait on it: the wait sleeps rather than spins and
+// never wakes before its moment, and the frame pacing on both never ends a frame early. Margins are
+// wide: the machine may be loaded.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ctime>
 
 #include "app/play.h"
+#include "console/console.h"
 #include "platform/clock.h"
 
 namespace {
@@ -30,11 +32,11 @@ constexpr int64_t Millisecond = 1000000;
 // How far the count has gone past `moment`, negative while it has not reached it (the count wraps).
 int32_t pastBy(uint32_t moment) { return static_cast<int32_t>(tickCount() - moment); }
 
-TEST(RealClock, NapWakesNoEarlierThanItsMomentAndSleepsMeanwhile)
+TEST(RealClock, WaitWakesNoEarlierThanItsMomentAndSleepsMeanwhile)
 {
     const Stopwatch watch;
     const uint32_t moment = tickCount() + 200;
-    napUntil(moment);
+    waitUntil(moment);
     const int32_t late = pastBy(moment);
     const int64_t wall = watch.wallSpent(), cpu = watch.cpuSpent();
 
@@ -42,17 +44,17 @@ TEST(RealClock, NapWakesNoEarlierThanItsMomentAndSleepsMeanwhile)
     EXPECT_LT(late, 2000) << "overslept by far";
     // The count read at the start may have been a hair before its next millisecond.
     EXPECT_GE(wall, 199 * Millisecond);
-    EXPECT_LT(cpu, wall / 4) << "a nap that spins keeps the processor the whole time";
+    EXPECT_LT(cpu, wall / 4) << "a wait that spins keeps the processor the whole time";
 }
 
-TEST(RealClock, NapForAMomentReachedOrPassedReturnsAtOnce)
+TEST(RealClock, WaitForAMomentReachedOrPassedReturnsAtOnce)
 {
     // A moment already passed reads as nearly 2^32 ms ahead on the wrapping count; it must not be waited for.
     const uint32_t offsets[] = {0, 1, 10, 5000, 0x80000000u};
     for (uint32_t offset : offsets) {
         SCOPED_TRACE(offset);
         const Stopwatch watch;
-        napUntil(tickCount() - offset);
+        waitUntil(tickCount() - offset);
         EXPECT_LT(watch.wallSpent(), 500 * Millisecond);
     }
 }

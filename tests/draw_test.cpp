@@ -128,8 +128,7 @@ TEST_F(Drawing, BomberPictureClippedAtTheEdge)
 
 TEST(FrameBuffer, PutCellIgnoresOffFieldAndTheLaterCallWins)
 {
-    resetBlankFrame();
-    clearFrame();
+    frameBuffer = FrameBuffer{};
     putCell(-1, 0, 2, 1, 0, 0);
     putCell(80, 0, 2, 1, 0, 0);
     putCell(0, 25, 2, 1, 0, 0);

@@ -27,8 +27,9 @@ TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev python3 tmux locales m
 # and the Python library that drives it; Firefox and the WebSocket library that talks to it.
 WEB_PACKAGES="emscripten"
 WEB_TEST_PACKAGES="chromium chromium-driver python3-selenium firefox-esr python3-websocket"
-# The Windows console build, cross-compiled, and its tests under Wine; zip packs it.
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64 wine zip"
+# The Windows programs: the MinGW-w64 cross-compiler, Wine to run them in the tests, zip and groff (the
+# manual page as text) for the package.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64 wine zip groff-base"
 # The play measurement traces the game's system calls and frame waits.
 BENCH_PACKAGES="strace linux-perf"
 

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "app/recording.h"
 #include "battlefield/battlefield.h"
@@ -258,6 +262,11 @@ std::string endMismatch(const Recording& r, const char* outcome, uint64_t frames
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // Lines end in \n alone, as on every other system: the output is compared byte for byte.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     Options o = parseOptions(argc, argv);
     resetBattlefield();
     std::vector<uint8_t> keys;

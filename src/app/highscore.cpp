@@ -21,9 +21,14 @@ const char storeFailedCaption[] = "shit feast";
 // and nothing from the player's settings other than this reaches it.
 std::string errorWords(int error)
 {
+#ifdef _WIN32
+    // The Windows C library's words do not follow the player's settings.
+    return std::strerror(error);
+#else
     static const locale_t plain = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     if (plain) return strerror_l(error, plain);
     return "error " + std::to_string(error);
+#endif
 }
 
 }  // namespace
@@ -68,14 +73,14 @@ int32_t scoreFromBytes(const uint8_t* bytes, size_t count, int32_t before)
     return static_cast<int32_t>(value);
 }
 
+}  // namespace
+
 // Weighed under the store's lock: the new score goes in only when it beats the one the file holds, as
 // a load at the title would read it (from 0).
 bool beatsStored(const uint8_t* held, size_t heldCount, const uint8_t* bytes, size_t size)
 {
     return scoreFromBytes(bytes, size, 0) > scoreFromBytes(held, heldCount, 0);
 }
-
-}  // namespace
 
 void loadHighScore()
 {

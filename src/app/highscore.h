@@ -17,5 +17,8 @@ void saveHighScore();
 // When `score` beats the high score: makes it the high score and saves it as saveHighScore does.
 // Otherwise changes nothing and touches no file.
 void storeBetterScore(int32_t score);
+// The store's test under its lock: whether the new score's bytes beat the score the file holds (a
+// short file read as a load reads it, from 0).
+bool beatsStored(const uint8_t* held, size_t heldCount, const uint8_t* bytes, size_t size);
 // The alert's line for a store that ended as `result` says, in the player's words.
 std::string storeFailureLine(const ScoreFileResult& result);

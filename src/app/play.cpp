@@ -53,7 +53,7 @@ void paceFrame(uint32_t t0)
     uint32_t now = tickCount();
     if (now - FrameMilliseconds >= t0) return;
     for (;;) {
-        napUntil(t0 + FrameMilliseconds);
+        waitUntil(t0 + FrameMilliseconds);
         if (tickCount() < t0) return;
         if (tickCount() - FrameMilliseconds >= t0) return;
     }

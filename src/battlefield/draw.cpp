@@ -13,7 +13,7 @@ struct Look {
     uint8_t glyph, fg, bg, bold;
 };
 
-const Look blankLook = {0, Black, Black, 0};  // as clearFrame leaves every cell
+const Look blankLook = {0, Black, Black, 0};  // a cell with nothing on it
 const Look goalLook = {219, Blue, Black, 1};
 const Look mineLook = {4, White, Black, 0};
 const Look scorchLook = {176, Brown, Black, 0};
@@ -88,6 +88,15 @@ void drawBattlefield()
         if (s.kind >= Player && s.kind <= Gunner) put(s.x, s.y, soldierLooks[s.kind]);
     }
     drawAirborne();
+}
+
+int soldierKindOfLook(uint8_t glyph, uint8_t fg, bool bold)
+{
+    for (int kind = Player; kind <= Gunner; ++kind) {
+        const Look& l = soldierLooks[kind];
+        if (l.glyph == glyph && l.fg == fg && (l.bold != 0) == bold) return kind;
+    }
+    return 0;
 }
 
 void drawAirborne()

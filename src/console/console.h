@@ -1,15 +1,25 @@
-// The console operations: the only contact with the screen and the keyboard.
-// The game links the curses console; the headless driver and the tests link a headless one.
+// The console operations: the only contact with the screen and the keyboard, and the frame's wait.
+// Each program links one back-end (src/console/<back-end>/): curses, headless, web or windows.
 #pragma once
 
+#include <cstdint>
+
 // Opens the console. Returns false, having said why in one line on standard error, when there is
-// no terminal to play on (standard input or output not a terminal, no terminal description).
+// no console to play on (no terminal, no terminal description, no console window).
 bool openConsole();
+// Gives the player's screen, cursor and input modes back as they were; a second call does nothing.
 void closeConsole();
+// Empties the text screen: every cell blank, white on black. Shown at the next refreshScreen.
 void clearScreen();
+// On: readKey returns at once. Off: readKey waits for a key.
 void setNoDelay(bool on);
+// The colour (0..7 each) and boldness of the text putText writes from now on.
 void setColour(int fg, int bg, bool bold);
+// Writes text on row from column, one cell a character, in the colour set last. What falls off the
+// screen is left out and the rest drawn: a row off the screen draws nothing, characters left of column
+// 0 or right of column 79 are passed over, the line never wraps. Shown at the next refreshScreen.
 void putText(int row, int column, const char* text);
+// Shows the text screen as putText left it.
 void refreshScreen();
 // A character code 0..127, a key code above 255 in the numbering the key table uses, or -1 when
 // no key waits in no-delay mode. Keys play has no use for (function and editing keys, Alt
@@ -17,9 +27,12 @@ void refreshScreen();
 // wait as a code above 255 that no rule of the key table matches and that steps nothing. A resize
 // never ends the wait.
 int readKey();
-// Copies the frame buffer to the screen and refreshes it.
+// Copies the frame buffer to the screen and shows it.
 void flushFrame();
 // Says what the screen shows when it is not play (a replay, its speed, a pause) where the game's own 80 x 25
 // never reach: the terminal's title, and the row under the screen where the terminal has one. nullptr:
 // nothing more to say, the title is given back. Shown at once; never touches the game's own cells.
 void showWatchLine(const char* text);
+// Gives the processor away until about the moment tickCount() reaches target, never much later; returns
+// at once when target is reached or not ahead within a second. It never spins, and reads no key.
+void waitUntil(uint32_t target);

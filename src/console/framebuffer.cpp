@@ -15,8 +15,6 @@ int pairNumber(int fg, int bg)
 
 void resetBlankFrame() { std::memset(&blankFrame, 0, sizeof blankFrame); }
 
-void clearFrame() { std::memcpy(&frameBuffer, &blankFrame, sizeof frameBuffer); }
-
 void putCell(int32_t x, int32_t y, uint8_t glyph, uint8_t fg, uint8_t bg, uint8_t bold)
 {
     if (!onScreen(x, y)) return;

@@ -24,8 +24,6 @@ extern FrameBuffer blankFrame;   // all blank; zeroed by resetBlankFrame at each
 int pairNumber(int fg, int bg);
 // Blanks the blank frame (every cell glyph 0, black on black).
 void resetBlankFrame();
-// The frame buffer becomes a copy of the blank frame.
-void clearFrame();
 // Sets the cell at (x, y); a place off the screen is passed over.
 void putCell(int32_t x, int32_t y, uint8_t glyph, uint8_t fg, uint8_t bg, uint8_t bold);
 // The cell at (x, y), which must be on the screen.

@@ -31,12 +31,6 @@ char32_t glyphPicture(uint8_t code)
     return g ? g->picture : U' ';
 }
 
-char glyphAscii(uint8_t code)
-{
-    const GlyphLook* g = findGlyph(code);
-    return g ? g->ascii : ' ';
-}
-
 char* appendUtf8(char32_t c, char* out)
 {
     if (c < 0x80) {

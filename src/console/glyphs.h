@@ -16,6 +16,5 @@ extern const int glyphSetSize;
 
 // The picture of a code; codes outside the set show as a space.
 char32_t glyphPicture(uint8_t code);
-char glyphAscii(uint8_t code);
 // Appends the UTF-8 form of a picture to out, returns the new end.
 char* appendUtf8(char32_t c, char* out);

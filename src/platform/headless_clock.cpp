@@ -1,4 +1,4 @@
-// The headless clock: tickCount and napUntil without time, for the headless driver and the tests.
+// The headless clock: tickCount without time, for the headless driver and the tests.
 #include "platform/headless_clock.h"
 
 #include "platform/clock.h"
@@ -13,6 +13,3 @@ uint32_t tickCount()
     headlessClock.next += headlessClock.step;
     return now;
 }
-
-// Nothing to wait for: the count moves only when read.
-void napUntil(uint32_t) {}

@@ -1,5 +1,6 @@
 // The score file on this system: a small regular file read under a shared lock or rewritten in place
-// under an exclusive one, each failure told with its cause.
+// under an exclusive one, each failure told with its cause. One body a system: scorefile.cpp (POSIX),
+// windows_scorefile.cpp, web_scorefile.cpp (the page's local storage).
 #pragma once
 
 #include <cstddef>

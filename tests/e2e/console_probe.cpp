@@ -1,22 +1,28 @@
-// quendrax-console-probe: the curses console on its own, for the terminal tests: shows every look a
-// cell can take, or echoes the codes readKey returns, waiting or not.
+// quendrax-console-probe: a console on its own (curses, or the Windows one), for the terminal tests:
+// shows every look a cell can take, echoes the codes readKey returns, waiting or not, or plays the
+// console's table of cases (tests/console/cases.txt) for tests/console/run_table.py to read off the screen.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
+#include "../console/console_cases.h"
+#include "battlefield/frame.h"
+#include "console/alert.h"
 #include "console/console.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
+#include "console/keycodes.h"
+#include "platform/clock.h"
 
 namespace {
+
+void pause10ms() { waitUntil(tickCount() + 10); }
 
 // Row fg, column bg * 2 + bold: a face in every colour; row 10: every glyph of the set, white on black.
 void showLooks()
 {
     setNoDelay(true);
-    resetBlankFrame();
     for (int frame = 0;; ++frame) {
-        clearFrame();
+        frameBuffer = FrameBuffer{};
         for (int fg = 0; fg < 8; ++fg)
             for (int bg = 0; bg < 8; ++bg)
                 for (int bold = 0; bold < 2; ++bold)
@@ -26,8 +32,7 @@ void showLooks()
         putCell(ScreenColumns - 1, ScreenRows - 1, 219, Blue, Black, 1);
         flushFrame();
         if (readKey() == 'q') return;
-        timespec pause{0, 10000000};
-        nanosleep(&pause, nullptr);
+        pause10ms();
     }
 }
 
@@ -41,8 +46,7 @@ void echoKeys(bool noDelay)
     for (int count = 1;;) {
         const int key = readKey();
         if (key == -1) {
-            timespec pause{0, 10000000};
-            nanosleep(&pause, nullptr);
+            pause10ms();
             continue;
         }
         char line[40];
@@ -55,18 +59,105 @@ void echoKeys(bool noDelay)
     }
 }
 
+void show(const char* line)
+{
+    clearScreen();
+    setColour(White, Black, false);
+    putText(0, 0, line);
+    refreshScreen();
+}
+
+// Waits for the key that says the screen has been read.
+void waitForNext()
+{
+    setNoDelay(false);
+    readKey();
+}
+
+// The table: each writing case shown until a key; each section of keys read (waiting or not) until a
+// key that acts as '.', each read on a row of its own as "N: ACTS"; each alert shown until dismissed.
+int playTable(const ConsoleCases& cases)
+{
+    for (const WriteCase& w : cases.writes) {
+        clearScreen();
+        setColour(White, Black, false);
+        for (const CaseText& p : w.puts) putText(p.row, p.column, p.text.c_str());
+        refreshScreen();
+        waitForNext();
+    }
+    for (const KeySection& section : cases.keySections) {
+        show(section.noDelay ? "keys nodelay" : "keys waiting");
+        setNoDelay(section.noDelay);
+        for (int row = 1;;) {
+            const int key = readKey();
+            if (key == NoKey) {
+                pause10ms();
+                continue;
+            }
+            const std::string line = std::to_string(row) + ": " + actsAs(key);
+            putText(row < ScreenRows ? row : ScreenRows - 1, 0, line.c_str());
+            refreshScreen();
+            ++row;
+            if (actsAs(key) == ".") break;
+        }
+        waitForNext();
+    }
+    int count = 0;
+    for (const AlertCase& a : cases.alerts) {
+        show("");
+        showAlert(a.text.c_str(), a.caption.c_str(), a.detail.c_str());
+        show(("alert " + std::to_string(++count) + " dismissed").c_str());
+        waitForNext();
+    }
+    show("table done");
+    waitForNext();
+    return 0;
+}
+
+// Frames paced as play paces them, each a blank frame shown: how many a second the console's wait lets
+// through, said on standard error once the console is closed.
+void paceFrames(int count, char* report, size_t size)
+{
+    setNoDelay(true);
+    frameBuffer = FrameBuffer{};
+    const uint32_t start = tickCount();
+    for (int i = 0; i < count; ++i) {
+        const uint32_t t0 = tickCount();
+        flushFrame();
+        readKey();
+        paceFrame(t0);
+    }
+    const uint32_t spent = tickCount() - start;
+    std::snprintf(report, size, "%d frames in %u ms: %.1f frames a second, %.2f ms a frame\n", count,
+                  static_cast<unsigned>(spent), spent ? count * 1000.0 / spent : 0.0,
+                  static_cast<double>(spent) / count);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const char* mode = argc > 1 ? argv[1] : "";
-    if (std::strcmp(mode, "looks") && std::strcmp(mode, "keys") && std::strcmp(mode, "keys-nodelay")) {
-        std::fprintf(stderr, "usage: quendrax-console-probe looks|keys|keys-nodelay\n");
+    const bool table = !std::strcmp(mode, "table") && argc > 2;
+    const bool frames = !std::strcmp(mode, "frames");
+    if (std::strcmp(mode, "looks") && std::strcmp(mode, "keys") && std::strcmp(mode, "keys-nodelay") &&
+        !table && !frames) {
+        std::fprintf(stderr, "usage: quendrax-console-probe looks|keys|keys-nodelay|table CASES|frames\n");
+        return 2;
+    }
+    ConsoleCases cases;
+    std::string error;
+    if (table && !loadConsoleCases(argv[2], cases, error)) {
+        std::fprintf(stderr, "quendrax-console-probe: %s\n", error.c_str());
         return 2;
     }
     if (!openConsole()) return 1;
-    if (!std::strcmp(mode, "looks")) showLooks();
+    char report[120] = "";
+    if (frames) paceFrames(1000, report, sizeof report);
+    else if (table) playTable(cases);
+    else if (!std::strcmp(mode, "looks")) showLooks();
     else echoKeys(!std::strcmp(mode, "keys-nodelay"));
     closeConsole();
+    std::fputs(report, stderr);
     return 0;
 }

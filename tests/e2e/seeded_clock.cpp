@@ -1,10 +1,10 @@
 // The millisecond clock of a test build of the game: its first reading, which seeds the random
 // generator, is the number in QUENDRAX_SEED, and from there it counts real milliseconds, so play is
-// paced as in the game. The field of every level is then known, and keys planned for it win.
+// paced as in the game (the curses console's wait sleeps to each moment of this count). The field of every
+// level is then known, and keys planned for it win.
 #include <cstdlib>
 #include <ctime>
 
-#include "console/curses/terminal_guard.h"
 #include "platform/clock.h"
 
 namespace {
@@ -32,13 +32,4 @@ uint32_t tickCount()
         firstReading = seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 0;
     }
     return firstReading + static_cast<uint32_t>((now - startNs) / 1000000u);
-}
-
-void napUntil(uint32_t target)
-{
-    const uint32_t ahead = target - tickCount();
-    if (ahead == 0 || ahead > 1000) return;
-    const uint64_t wakeNs = startNs + static_cast<uint64_t>(target - firstReading) * 1000000u;
-    const timespec wake{static_cast<time_t>(wakeNs / 1000000000u), static_cast<long>(wakeNs % 1000000000u)};
-    guardSleepUntil(wake);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/alert.h"
+#include "console/alert_box.h"
 #include "console/curses/curses_private.h"
 #include "console/curses/terminal_guard.h"
 #include "console/framebuffer.h"
@@ -14,10 +15,7 @@
 
 namespace {
 
-const char okButton[] = "< OK >";
-constexpr int FrameAndMargins = 8;  // a box is this many columns wider than its widest line
-constexpr int MaxInner = ScreenColumns - FrameAndMargins;  // the widest line a box on the screen holds
-// How long the alert waits for input before it looks for a return from a stop.
+// How long one key read waits before the alert looks for a return from a stop.
 constexpr int WaitSliceMs = 100;
 
 struct AlertLines {
@@ -26,40 +24,19 @@ struct AlertLines {
     const char* detail;  // nullptr: no such line
 };
 
-// Where the box stands: centred on the game's screen area, or on a smaller terminal.
-struct AlertBox {
-    int rows, columns, top, left;
-};
-
 int width(const char* s) { return static_cast<int>(std::strlen(s)); }
 
+// Where the box stands on the terminal as it is now.
 AlertBox placeBox(const AlertLines& lines)
 {
-    // The caption stands on the top frame line with a space each side and some frame beside it.
-    int inner = width(okButton);
-    if (width(lines.text) > inner) inner = width(lines.text);
-    if (lines.detail && width(lines.detail) > inner) inner = width(lines.detail);
-    if (width(lines.caption) + 4 > inner) inner = width(lines.caption) + 4;
-    if (inner > MaxInner) inner = MaxInner;
-    AlertBox place;
-    place.rows = lines.detail ? 8 : 7;
-    place.columns = inner + FrameAndMargins;
-    const int areaRows = LINES < ScreenRows ? LINES : ScreenRows;
-    const int areaColumns = COLS < ScreenColumns ? COLS : ScreenColumns;
-    if (place.rows > LINES) place.rows = LINES;
-    if (place.columns > COLS) place.columns = COLS;
-    place.top = areaRows > place.rows ? (areaRows - place.rows) / 2 : 0;
-    place.left = areaColumns > place.columns ? (areaColumns - place.columns) / 2 : 0;
-    return place;
+    return placeAlertBox(lines.text, lines.caption, lines.detail, COLS, LINES);
 }
 
 // A line centred between the frame's sides, cut to the room there is.
-void putCentred(WINDOW* win, int row, int columns, const char* s)
+void putCentred(WINDOW* win, int row, const AlertBox& place, const char* s)
 {
-    const int room = columns - 2;
-    if (room <= 0) return;
-    const int n = width(s) < room ? width(s) : room;
-    mvwaddnstr(win, row, (columns - n) / 2, s, n);
+    const AlertLinePlace at = alertCentred(place, width(s));
+    if (at.shown > 0) mvwaddnstr(win, row, at.column, s, at.shown);
 }
 
 void drawBox(WINDOW* win, const AlertBox& place, const AlertLines& lines)
@@ -68,14 +45,13 @@ void drawBox(WINDOW* win, const AlertBox& place, const AlertLines& lines)
     wattrset(win, COLOR_PAIR(pairNumber(White, Blue)) | A_BOLD);
     werase(win);
     box(win, 0, 0);
-    const int captionWidth = width(lines.caption);
-    mvwaddnstr(win, 0, (place.columns - captionWidth - 2) / 2, " ", 1);
+    mvwaddnstr(win, 0, alertCaption(place, width(lines.caption)).column, " ", 1);
     waddnstr(win, lines.caption, place.columns - 4);
     waddnstr(win, " ", 1);
-    putCentred(win, 2, place.columns, lines.text);
-    if (lines.detail) putCentred(win, 3, place.columns, lines.detail);
+    putCentred(win, AlertTextRow, place, lines.text);
+    if (lines.detail) putCentred(win, AlertDetailRow, place, lines.detail);
     wattrset(win, COLOR_PAIR(pairNumber(White, Blue)) | A_BOLD | A_REVERSE);
-    putCentred(win, place.rows - 3, place.columns, okButton);
+    putCentred(win, alertButtonRow(place), place, AlertOkButton);
     wattrset(win, COLOR_PAIR(pairNumber(White, Blue)) | A_BOLD);
 }
 

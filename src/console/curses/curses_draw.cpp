@@ -112,7 +112,10 @@ void setColour(int fg, int bg, bool bold)
 
 void putText(int row, int column, const char* text)
 {
-    if (row < 0 || row >= ScreenRows || column < 0 || column >= ScreenColumns) return;
+    if (row < 0 || row >= ScreenRows) return;
+    // Characters left of the screen are passed over, the rest drawn from column 0.
+    for (; column < 0 && *text; ++column) ++text;
+    if (column >= ScreenColumns) return;
     const int room = ScreenColumns - column;
     int length = 0;
     while (length < room && text[length]) {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "battlefield/battlefield.h"
+#include "battlefield/draw.h"
 #include "console/framebuffer.h"
 
 const short cursesColour[8] = {
@@ -34,12 +36,10 @@ int cellPair(int fg, int bg, bool bold, bool brightColours)
 
 uint8_t monoAttributes(uint8_t glyph, uint8_t fg, bool bold, uint8_t offered)
 {
-    constexpr uint8_t soldierGlyph = 2;
     uint8_t wanted = bold ? MonoBold : 0;
-    if (glyph == soldierGlyph && fg == Blue)
-        wanted = offered & MonoReverse ? MonoReverse : MonoBold | MonoUnderline;
-    else if (glyph == soldierGlyph && fg == Brown && !bold)
-        wanted = offered & MonoUnderline ? MonoUnderline : MonoDim;
+    const int kind = soldierKindOfLook(glyph, fg, bold);
+    if (kind == Player) wanted = offered & MonoReverse ? MonoReverse : MonoBold | MonoUnderline;
+    else if (kind == Chaser) wanted = offered & MonoUnderline ? MonoUnderline : MonoDim;
     return wanted & offered;
 }
 

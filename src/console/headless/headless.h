@@ -9,7 +9,8 @@
 #include "console/screen.h"
 
 struct HeadlessConsole {
-    std::vector<int> keys;  // read in order by readKey; -1 once they run out
+    std::vector<int>
+        keys;  // read in order by readKey (UnusedKey as -1 in no-delay mode); -1 once they run out
     size_t nextKey = 0;
     int flushes = 0;                                     // flushFrame calls
     int refreshes = 0;                                   // refreshScreen calls

@@ -72,13 +72,17 @@ void refreshScreen()
 
 int readKey()
 {
-    if (headless.nextKey < headless.keys.size()) return headless.keys[headless.nextKey++];
-    return NoKey;
+    if (headless.nextKey >= headless.keys.size()) return NoKey;
+    const int key = headless.keys[headless.nextKey++];
+    // As every console: a key play has no use for is no key at all to a read that does not wait.
+    return headless.noDelay && key == UnusedKey ? NoKey : key;
 }
 
 void flushFrame() { ++headless.flushes; }
 
 void showWatchLine(const char* text) { headless.watchLine = text ? text : ""; }
+// Nothing to wait for: the headless clock steps at every reading, so no frame ever waits on it.
+void waitUntil(uint32_t) {}
 
 void showAlert(const char* text, const char* caption, const char* detail)
 {

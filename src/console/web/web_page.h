@@ -10,6 +10,9 @@ void quendrax_page_open();
 void quendrax_page_close();
 // Shows 25 rows of 80 cells, row 0 first, each packed as webCell packs it; only changed cells are drawn.
 void quendrax_page_show(const uint32_t* cells);
+// Gives the browser its turn until at most the moment the count reaches target; returns at once when
+// that is less than a millisecond away, or not ahead within a second.
+void quendrax_page_nap_until(uint32_t target);
 // Returns once a key has been given to the console (at once if one has been since the last call).
 void quendrax_page_wait_key();
 // Whether the page is hidden (another tab, a minimised window), and a wait until it is shown again.

@@ -1,0 +1,82 @@
+// Inside the Windows console: its state in one record and what its files (the console, the alert) call
+// in one another. Included by those files only.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdint>
+
+#include "console/screen.h"
+
+namespace windows_console {
+
+// Keys pressed and not yet read; a terminal holds a few kilobytes, play reads one a frame.
+constexpr int KeyQueueSize = 256;
+
+// One cell of the text screen as putText left it.
+struct TextCell {
+    char ch;  // 0: untouched since clearScreen
+    uint8_t fg, bg, bold;
+};
+
+// A grid of console cells the size of the game's screen, row by row as the console stores them.
+struct CellGrid {
+    CHAR_INFO cells[ScreenRows][ScreenColumns];
+};
+
+// The console's state. Set up by openConsole; each member says who writes it afterwards.
+struct WindowsConsole {
+    bool open;     // openConsole, closeConsole
+    HANDLE input;  // openConsole: the console's input, standard input
+    HANDLE
+    playerScreen;   // openConsole: the screen buffer shown when the game started, shown again at the end
+    HANDLE screen;  // openConsole: the game's own screen buffer
+    DWORD inputModeBefore;             // openConsole: the input modes the game found, put back at the end
+    CONSOLE_CURSOR_INFO cursorBefore;  // openConsole: the player's cursor as the game found it
+    COORD cursorAtBefore;              // openConsole: where it stood
+    HANDLE timer;                      // openConsole: the waitable timer the frame's wait sleeps on
+    bool periodSet;    // openConsole: the system timer was set to 1 ms for a timer without high resolution
+    bool noDelay;      // setNoDelay
+    bool showingText;  // clearScreen (true), flushFrame (false): a text screen or a frame of play is shown
+    bool noticeDismissed;  // showSizeNotice (true), noteResize (false): play goes on on a console too small
+    int columns, rows;     // readWindowSize: the visible part of the screen buffer
+    int fg, bg;            // setColour: the colour of putText's text
+    bool bold;             // setColour
+    TextCell text[ScreenRows][ScreenColumns];  // putText; clearScreen empties it
+    CellGrid shown;                            // showCells: what the screen buffer holds
+    bool shownKnown;         // showCells (true), forgetShown (false): shown is the buffer, cell for cell
+    int keys[KeyQueueSize];  // pumpInput queues, takeKey takes
+    int firstKey, keyCount;
+};
+
+extern WindowsConsole con;
+
+// The console attributes of a cell: the 16 console colours, bold as the bright foreground.
+WORD cellAttributes(int fg, int bg, bool bold);
+// Writes to the screen buffer the cells of grid that differ from what it holds: on each row, the stretch
+// from the first changed cell to the last.
+void showCells(const CellGrid& grid);
+// The next showCells writes every cell.
+inline void forgetShown() { con.shownKnown = false; }
+// Shows again, whole, what the game last showed: the text screen or the last frame.
+void redrawShown();
+
+// What a look at the input found.
+struct InputSeen {
+    bool resized;  // the console's size may have changed
+};
+// Reads every input event that waits (with wait, first waits for one): presses queued as keys, a size
+// change noted. Never blocks without wait.
+InputSeen pumpInput(bool wait);
+// The oldest key queued, NoKey when none.
+int takeKey();
+// Reads the visible size of the game's screen buffer into con.columns and con.rows, and on a change
+// makes the buffer that size.
+void readWindowSize();
+// True while the visible console is smaller than the screen.
+bool tooSmall();
+
+}  // namespace windows_console

@@ -1,0 +1,95 @@
+// The record file on Windows: one handle, written at offsets from the start, and the console's
+// control events (Ctrl-C, Ctrl-Break, the window closed) caught ahead of the console's own handler.
+#include "platform/record_file.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct RecordFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;  // openRecordFile
+    ULONGLONG written = 0;                 // beginRecordFile, appendRecordFile: the new text's length so far
+    void (*save)() = nullptr;              // catchEndingSignals
+};
+
+RecordFile file;
+
+// Control handlers run last registered first: this one, added after the console's, saves and then
+// lets the console's handler give the console back and end the game.
+BOOL WINAPI onControl(DWORD)
+{
+    if (file.save) file.save();
+    return FALSE;
+}
+
+// The system's words for an error, in English where the system has them.
+std::string errorText(DWORD error)
+{
+    char text[256];
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                                   MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text, sizeof text, nullptr);
+    std::string why(text, n);
+    while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == ' ' || why.back() == '.'))
+        why.pop_back();
+    if (why.empty()) why = "error " + std::to_string(error);
+    return why;
+}
+
+}  // namespace
+
+bool openRecordFile(const char* path, std::string& why)
+{
+    // The path as the player typed it, in UTF-8; a path that is not UTF-8 is refused, never guessed at.
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (length <= 0) {
+        why = "the file name is not UTF-8";
+        return false;
+    }
+    std::vector<wchar_t> wide(static_cast<size_t>(length));
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), length);
+    const HANDLE handle = CreateFileW(wide.data(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        why = errorText(GetLastError());
+        return false;
+    }
+    file.handle = handle;
+    return true;
+}
+
+void beginRecordFile() { file.written = 0; }
+
+void appendRecordFile(const char* text, size_t length)
+{
+    if (file.handle == INVALID_HANDLE_VALUE) return;
+    while (length > 0) {
+        OVERLAPPED at;
+        std::memset(&at, 0, sizeof at);
+        at.Offset = static_cast<DWORD>(file.written & 0xffffffffu);
+        at.OffsetHigh = static_cast<DWORD>(file.written >> 32);
+        DWORD n = 0;
+        const DWORD piece = length > 0x10000000u ? 0x10000000u : static_cast<DWORD>(length);
+        if (!WriteFile(file.handle, text, piece, &n, &at) || n == 0) return;
+        text += n;
+        length -= n;
+        file.written += n;
+    }
+}
+
+void endRecordFile()
+{
+    // A failed cut leaves a longer file that the next write may still mend; nothing to tell the player.
+    if (file.handle == INVALID_HANDLE_VALUE) return;
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(file.written);
+    if (SetFilePointerEx(file.handle, end, nullptr, FILE_BEGIN)) SetEndOfFile(file.handle);
+}
+
+void catchEndingSignals(void (*save)())
+{
+    file.save = save;
+    SetConsoleCtrlHandler(onControl, TRUE);
+}
