@@ -159,7 +159,8 @@ ScoreFileResult readScoreFile(const char* name, uint8_t* bytes, size_t size)
     return outcome(ScoreFileFault::None, 0, count);
 }
 
-ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size, ScoreFileReplaces replaces)
+ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size,
+                               ScoreFileReplaces replaces)
 {
     wchar_t wide[MAX_PATH];
     if (!wideName(name, wide)) return outcome(ScoreFileFault::CreateFailed, ENAMETOOLONG);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "../console/console_cases.h"
-#include "battlefield/frame.h"
+#include "app/play.h"
 #include "console/alert.h"
 #include "console/console.h"
 #include "console/framebuffer.h"

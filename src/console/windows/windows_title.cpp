@@ -7,8 +7,8 @@
 
 namespace {
 
-bool titleSet = false;           // showWatchLine: a title of the game's stands in the window
-wchar_t titleBefore[512] = {};   // showWatchLine: the player's title, put back with nullptr
+bool titleSet = false;          // showWatchLine: a title of the game's stands in the window
+wchar_t titleBefore[512] = {};  // showWatchLine: the player's title, put back with nullptr
 
 }  // namespace
 
@@ -27,8 +27,8 @@ void showWatchLine(const char* text)
         }
         DWORD written = 0;
         const COORD at{0, static_cast<SHORT>(ScreenRows)};
-        FillConsoleOutputAttribute(con.screen, cellAttributes(White, Black, false), static_cast<DWORD>(width), at,
-                                   &written);
+        FillConsoleOutputAttribute(con.screen, cellAttributes(White, Black, false), static_cast<DWORD>(width),
+                                   at, &written);
         WriteConsoleOutputCharacterA(con.screen, row, static_cast<DWORD>(width), at, &written);
     }
     if (text) {
