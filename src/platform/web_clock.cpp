@@ -5,8 +5,8 @@
 extern "C" {
 // web/quendrax_page.js: the page's time in whole milliseconds, 32 bits, wrapping.
 uint32_t quendrax_page_clock();
-// Gives the browser its turn until at most the moment the count reaches target; returns at once when
-// that is less than a millisecond away, or not ahead within a second.
+// Gives the browser its turn until the moment the count reaches target, on a timer, without reading
+// the clock meanwhile; returns at once when target is not ahead within a second.
 void quendrax_page_nap_until(uint32_t target);
 }
 
