@@ -242,6 +242,8 @@ mergeInto(LibraryManager.library, {
         }
       }
       ++page.shows;
+      // The benchmark's record of when each frame was handed over.
+      if (window.quendraxFrameTimes) window.quendraxFrameTimes.push(performance.now());
       if (changed && !page.paintAsked) {
         page.paintAsked = true;
         requestAnimationFrame(page.paint);
@@ -438,7 +440,8 @@ mergeInto(LibraryManager.library, {
       setTimeout(function() { Module['_main'](0, 0); }, 0);
     },
 
-    // The count of milliseconds at page time `now`: the first reading, then whole milliseconds since.
+    // The count of milliseconds at page time `now`: the first reading, then whole milliseconds since,
+    // less the lag (at most a millisecond) that naps keep to (settle).
     clock: function(now) {
       var page = QuendraxPage;
       if (page.clockStart === null) {
@@ -447,7 +450,7 @@ mergeInto(LibraryManager.library, {
         page.firstReading = typeof window.quendraxFirstClockReading === 'number'
             ? window.quendraxFirstClockReading : Math.floor(performance.timeOrigin + now);
       }
-      return (page.firstReading + Math.floor(now - page.clockStart)) >>> 0;
+      return (page.firstReading + Math.floor(now - page.clockStart - page.lag)) >>> 0;
     },
 
     // The page time at which the count reaches `target`, when that is at most a second ahead of the
@@ -456,16 +459,20 @@ mergeInto(LibraryManager.library, {
       var page = QuendraxPage;
       var ahead = ((target >>> 0) - page.clock(now)) >>> 0;
       if (ahead === 0 || ahead > 1000) return null;
-      return page.clockStart + (((target >>> 0) - page.firstReading) >>> 0);
+      return page.clockStart + page.lag + (((target >>> 0) - page.firstReading) >>> 0);
     },
 
-    timerLate: 0,       // how late the browser's timers fire, in milliseconds, as last learned
-    // Timers are aimed this much before the target, so that one firing later than most still wakes
-    // within the target's millisecond; one firing early costs a few hops.
-    timerMargin: 0.25,
-    hops: 0,            // message hops made to finish naps
-    hopPort: null,      // a message channel's sending end: one hop is one message through it
-    hopWaiting: null,   // called when the hop in flight arrives
+    // A nap for `target` woken at page time `now`. Timers count whole milliseconds and fire late by a
+    // fraction of one, or more now and then (and in Firefox the page's time itself steps by whole
+    // milliseconds, at random edges), so a nap woken in the millisecond after its target's is counted
+    // as on time: the count is let lag the page's time by what that takes, with a third of a
+    // millisecond to spare for the rest of the wake, never by more than a millisecond and no more than
+    // it must. Each frame then lasts ten counted milliseconds, and the count keeps to the page's time.
+    settle: function(target, now) {
+      var page = QuendraxPage;
+      var past = now - page.clockStart - (((target >>> 0) - page.firstReading) >>> 0);
+      if (past >= 0 && past < 1.7) page.lag = Math.max(0, past - 0.7);
+    },
 
     // A timer's lateness, learned as a running mean of what timers do, not of any single one.
     learnLateness: function(late) {
@@ -473,13 +480,24 @@ mergeInto(LibraryManager.library, {
       if (late >= 0 && late < 4) page.timerLate += (late - page.timerLate) * 0.1;
     },
 
+    lag: 0,             // milliseconds the count lags the page's time by, 0 to 1 (settle)
+    timerLate: 0,       // how late the browser's timers fire, in milliseconds, as learned so far
+    // Timers are aimed this much before the target, so that one firing later than most still wakes
+    // within the target's millisecond; one firing early costs a few hops.
+    timerMargin: 0.25,
+    hops: 0,            // message hops made to finish naps woken early
+    hopPort: null,      // a message channel's sending end: one hop is one message through it
+    hopWaiting: null,   // called when the hop in flight arrives
+
     // The end of a nap: done when the count has reached target, else one more hop.
     finishNap: function(target, wake) {
       var page = QuendraxPage;
-      if (page.timeOf(target, performance.now()) === null) {
+      var now = performance.now();
+      if (page.timeOf(target, now) === null) {
         wake();
         return;
       }
+      page.settle(target, now);
       if (!page.hopPort) {
         var channel = new MessageChannel();
         channel.port1.onmessage = function() {
@@ -565,10 +583,10 @@ mergeInto(LibraryManager.library, {
   quendrax_page_clock__deps: ['$QuendraxPage'],
   quendrax_page_clock: function() { return QuendraxPage.clock(performance.now()); },
 
-  // Sleeps until the count reaches target. The browser's timers count whole milliseconds and fire a
-  // little late, by an amount the page learns as it goes (timerLate): the timer is set to fire at the
-  // target, or just after it. One that fires a fraction early finishes the wait on message hops, which
-  // no timer clamp delays. Between the two the browser has its turn and the clock is not read.
+  // Sleeps until the count reaches target, on one timer aimed at that moment by the lateness learned
+  // so far, and settles the wake on time (settle). A timer that fires early finishes the wait on
+  // message hops, which no timer clamp delays. Meanwhile the browser has its turn and the clock is not
+  // read.
   quendrax_page_nap_until__deps: ['$QuendraxPage'],
   quendrax_page_nap_until: function(target) {
     // Woken, the game's stack is wound back through this call again: only then is handleSleep called
@@ -585,7 +603,9 @@ mergeInto(LibraryManager.library, {
       var delay = Math.max(0, Math.ceil(at - now - page.timerLate - page.timerMargin));
       var asked = now + delay;
       setTimeout(function() {
-        page.learnLateness(performance.now() - asked);
+        var woke = performance.now();
+        page.learnLateness(woke - asked);
+        page.settle(target, woke);
         page.finishNap(target, wake);
       }, delay);
     });
