@@ -1,19 +1,38 @@
 #!/usr/bin/env python3
-"""Finishes the page Emscripten has linked: its icons, its web app manifest and its service worker,
-named by the page's version (a hash of what it holds), so that a new version is never taken for an
-old one a browser or a cache still keeps:
+"""Finishes the page Emscripten has linked into one file, index.html, that holds the whole game, and
+gives it its icons, its web app manifest and its service worker, named by the page's version (a hash of
+what it holds), so that a new version is never taken for an old one a browser or a cache still keeps:
 
-    finish_page.py PAGE_DIR WEB_SOURCE_DIR
+    finish_page.py PARTS_DIR WEB_SOURCE_DIR PAGE_DIR
 
-PAGE_DIR holds index.html as linked, with the @QUENDRAX_...@ names of the files it links to; they are
-filled in, and the files of earlier versions are removed. index.html and sw.js keep their names: the
-first is what a player opens, the second must stay where it was registered."""
+PARTS_DIR holds index.html, index.js and index.wasm as linked. The script goes inside the page, and the
+WebAssembly inside it as deflated base64 (a third of its size as plain base64), which the page inflates
+with the browser's DecompressionStream and hands to the runtime through Module.instantiateWasm: one
+request for all of the game, and no fetch, which a page opened from a file could not make. The
+@QUENDRAX_...@ names of the files the page links to are filled in, and PAGE_DIR is left holding this
+version's files alone. index.html and sw.js keep their names: the first is what a player opens, the
+second must stay where it was registered."""
+import base64
 import hashlib
 import json
 import os
+import re
 import struct
 import sys
 import zlib
+
+# Runs before the runtime's script: the game's WebAssembly, inflated and instantiated for the runtime.
+WASM_LOADER = """<script>
+  Module.instantiateWasm = function(imports, receive) {
+    var text = atob(%(wasm)s), bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'))).arrayBuffer()
+      .then(function(binary) { return WebAssembly.instantiate(binary, imports); })
+      .then(function(result) { receive(result.instance, result.module); }, Module.onAbort);
+    return {};
+  };
+</script>
+"""
 
 BLUE = (0x00, 0x00, 0xAA)
 BLACK = (0, 0, 0)
@@ -97,11 +116,26 @@ self.addEventListener('fetch', function(event) {
 """
 
 
-def main():
-    page, source = sys.argv[1], sys.argv[2]
-    index_path = os.path.join(page, "index.html")
-    with open(index_path, encoding="utf-8") as f:
+def inline_script(parts):
+    """index.html with the script and the WebAssembly inside it."""
+    with open(os.path.join(parts, "index.html"), encoding="utf-8") as f:
         index = f.read()
+    with open(os.path.join(parts, "index.js"), encoding="utf-8") as f:
+        script = f.read()
+    with open(os.path.join(parts, "index.wasm"), "rb") as f:
+        wasm = base64.b64encode(zlib.compress(f.read(), 9)).decode("ascii")
+    tag = re.search(r'<script[^>]*src="index\.js"[^>]*></script>', index)
+    if not tag or "</script" in script.lower():
+        sys.exit("finish_page.py: the linked page does not load index.js as expected")
+    inline = WASM_LOADER % {"wasm": json.dumps(wasm)} + "<script>\n" + script + "\n</script>"
+    return index[:tag.start()] + inline + index[tag.end():]
+
+
+def main():
+    parts, source, page = sys.argv[1], sys.argv[2], sys.argv[3]
+    os.makedirs(page, exist_ok=True)
+    index_path = os.path.join(page, "index.html")
+    index = inline_script(parts)
     with open(os.path.join(source, "icon.svg"), "rb") as f:
         svg = f.read()
     pngs = {size: face_png(size) for size in (192, 512)}
@@ -126,7 +160,7 @@ def main():
                 names["manifest"]: (json.dumps(manifest, indent=1) + "\n").encode("utf-8")}
 
     for old in os.listdir(page):
-        if old.startswith("quendrax-") and old not in contents:
+        if old not in contents and old not in ("index.html", "sw.js"):
             os.remove(os.path.join(page, old))
     for name, data in contents.items():
         with open(os.path.join(page, name), "wb") as f:
