@@ -136,16 +136,18 @@ def processes_of(root):
 
 
 def browser_work(root):
-    """Processor seconds so far of the renderer and GPU processes under root, by pid."""
+    """Processor seconds so far of the renderer and GPU processes under root, all their threads, by
+    thread (Chromium writes its arguments over its command line as one string)."""
     work = {}
     for pid in processes_of(root):
         try:
             with open("/proc/%d/cmdline" % pid, "rb") as f:
-                command = f.read().split(b"\0")
-            if not any(arg in (b"--type=renderer", b"--type=gpu-process") for arg in command):
+                command = f.read().replace(b"\0", b" ")
+            if b"--type=renderer" not in command and b"--type=gpu-process" not in command:
                 continue
-            with open("/proc/%d/schedstat" % pid) as f:
-                work[pid] = int(f.read().split()[0]) / 1e9
+            for task in os.listdir("/proc/%d/task" % pid):
+                with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                    work[(pid, task)] = int(f.read().split()[0]) / 1e9
         except OSError:
             continue
     return work
@@ -168,7 +170,7 @@ def idle_load(url, seed, seconds, game):
         after, t1 = browser_work(root), time.monotonic()
         if game and b.state()["soldiers"] == 0:
             sys.exit("the idle game ended during the measurement")
-        return sum(after[pid] - before.get(pid, 0.0) for pid in after) / (t1 - t0)
+        return sum(after[key] - before.get(key, 0.0) for key in after) / (t1 - t0)
     finally:
         b.close()
 

@@ -234,6 +234,8 @@ mergeInto(LibraryManager.library, {
     // a cell has changed, so frames the display never shows cost no drawing.
     show: function(cells) {
       var page = QuendraxPage;
+      // The benchmark's record of when each frame was handed over.
+      if (window.quendraxFrameTimes) window.quendraxFrameTimes.push(performance.now());
       var latest = page.latest, changed = page.shows === 0;
       for (var i = 0; i < cells.length; ++i) {
         if (cells[i] !== latest[i]) {
@@ -242,8 +244,6 @@ mergeInto(LibraryManager.library, {
         }
       }
       ++page.shows;
-      // The benchmark's record of when each frame was handed over.
-      if (window.quendraxFrameTimes) window.quendraxFrameTimes.push(performance.now());
       if (changed && !page.paintAsked) {
         page.paintAsked = true;
         requestAnimationFrame(page.paint);
@@ -482,9 +482,6 @@ mergeInto(LibraryManager.library, {
 
     lag: 0,             // milliseconds the count lags the page's time by, 0 to 1 (settle)
     timerLate: 0,       // how late the browser's timers fire, in milliseconds, as learned so far
-    // Timers are aimed this much before the target, so that one firing later than most still wakes
-    // within the target's millisecond; one firing early costs a few hops.
-    timerMargin: 0.25,
     hops: 0,            // message hops made to finish naps woken early
     hopPort: null,      // a message channel's sending end: one hop is one message through it
     hopWaiting: null,   // called when the hop in flight arrives
@@ -600,7 +597,7 @@ mergeInto(LibraryManager.library, {
         wake();
         return;
       }
-      var delay = Math.max(0, Math.ceil(at - now - page.timerLate - page.timerMargin));
+      var delay = Math.max(0, Math.ceil(at - now - page.timerLate));
       var asked = now + delay;
       setTimeout(function() {
         var woke = performance.now();
