@@ -315,11 +315,16 @@ class Firefox(PageReader):
 
 
 def firefox_refused():
-    """Why Firefox cannot be started here, or None."""
+    """Why Firefox cannot be started here, or None: it is not installed, or it starts no WebDriver
+    BiDi server (no display of any kind is needed headless, but a sandbox may refuse it)."""
     try:
         find("QUENDRAX_FIREFOX", "firefox-esr", "firefox")
     except SystemExit as e:
         return str(e)
+    try:
+        Firefox().close()
+    except (RuntimeError, OSError) as e:
+        return "%s (%s)" % (e, find("QUENDRAX_FIREFOX", "firefox-esr", "firefox"))
     return None
 
 
