@@ -23,20 +23,20 @@ SIM = os.environ.get("QUENDRAX_SIM", "build/quendrax-sim")
 
 BLUE, BRIGHT_BLUE, BRIGHT_RED = "#0000aa", "#5555ff", "#ff5555"
 
-# The steps played, each: the key's physical code, the key it types, the move it makes, and the same
-# step as a character for the native driver. The keypad with NumLock on and off, arrows, a letter.
+# The steps played, each: the key's physical code, the key it types and the move it makes. The keypad
+# with NumLock on and off, arrows, letters (the native driver is given the same moves as digits).
 STEPS = [
-    ("Numpad6", "6", (1, 0), "6"),
-    ("ArrowRight", "ArrowRight", (1, 0), "6"),
-    ("Numpad3", "PageDown", (1, 1), "3"),
-    ("ArrowUp", "ArrowUp", (0, -1), "8"),
-    ("Numpad9", "PageUp", (1, -1), "9"),
-    ("ArrowDown", "ArrowDown", (0, 1), "2"),
-    ("Numpad7", "Home", (-1, -1), "7"),
-    ("KeyD", "d", (1, 0), "d"),
+    ("Numpad6", "6", (1, 0)),
+    ("ArrowRight", "ArrowRight", (1, 0)),
+    ("Numpad3", "PageDown", (1, 1)),
+    ("ArrowUp", "ArrowUp", (0, -1)),
+    ("Numpad9", "PageUp", (1, -1)),
+    ("ArrowDown", "ArrowDown", (0, 1)),
+    ("Numpad7", "Home", (-1, -1)),
+    ("KeyD", "d", (1, 0)),
     # The letter block by place: on AZERTY the key in Q's place types a and steps up-left.
-    ("KeyQ", "a", (-1, -1), "q"),
-    ("KeyC", "c", (1, 1), "c"),
+    ("KeyQ", "a", (-1, -1)),
+    ("KeyC", "c", (1, 1)),
 ]
 # The pad's buttons, each pressed once, round a loop that comes back where it began.
 PAD = [("up", (0, -1)), ("up right", (1, -1)), ("right", (1, 0)), ("down right", (1, 1)),
@@ -108,7 +108,7 @@ class PageTests:
     @classmethod
     def setUpClass(cls):
         cls.server = PageServer(PAGE)
-        cls.seed, cls.start = choose_seed([move for _, _, move, _ in STEPS])
+        cls.seed, cls.start = choose_seed([move for _, _, move in STEPS])
 
     @classmethod
     def tearDownClass(cls):
@@ -176,7 +176,7 @@ class PageTests:
             pixels = b.cell_pixels(79, row)
             self.assertEqual(list(pixels), [BRIGHT_BLUE], (row, pixels))
 
-        for code, key, move, _ in STEPS:
+        for code, key, move in STEPS:
             self.step_and_check(b, lambda: b.key(code, key), move, "%s / %s" % (code, key))
         # Keys the game uses never act on the page.
         log = b.js("return window.keyLog")
