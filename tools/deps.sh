@@ -17,8 +17,8 @@ BUILD_PACKAGES="cmake make g++ libncurses-dev"
 # dpkg-shlibdeps, file for CPack's look at the binary, lintian for the package check), and the
 # layout check (clang-format).
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev python3 tmux locales man-db file dpkg-dev lintian clang-format"
-# The web page: Emscripten (it brings Node.js), and the browser tests: headless Chromium, its driver
-# and the Python library that drives it, and headless Firefox, driven over WebSocket (WebDriver BiDi).
+# The web page: Emscripten (it brings Node.js), and the browser test's headless Chromium, its driver
+# and the Python library that drives it.
 WEB_PACKAGES="emscripten"
 WEB_TEST_PACKAGES="chromium chromium-driver python3-selenium firefox-esr python3-websocket"
 # The play measurement traces the game's system calls and frame waits.
