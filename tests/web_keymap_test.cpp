@@ -62,10 +62,23 @@ INSTANTIATE_TEST_SUITE_P(
         StepRow{"PageDown", "PageDown", '3'}, StepRow{"KeyQ", "q", 'q'}, StepRow{"KeyW", "w", 'w'},
         StepRow{"KeyE", "e", 'e'}, StepRow{"KeyA", "a", 'a'}, StepRow{"KeyD", "d", 'd'},
         StepRow{"KeyZ", "z", 'z'}, StepRow{"KeyX", "x", 'x'}, StepRow{"KeyC", "c", 'c'},
-        // A keyboard whose layout puts the letters elsewhere types them all the same.
-        StepRow{"KeyA", "q", 'q'}, StepRow{"Digit6", "6", '6'}, StepRow{"Escape", "Escape", 27},
-        StepRow{"Space", " ", ' '}, StepRow{"Enter", "Enter", '\n'}, StepRow{"Tab", "Tab", '\t'},
-        StepRow{"KeyQ", "Q", 'Q'}));
+        // The letter block by place: AZERTY's a in Q's place steps up-left, its q in A's place left,
+        // a Cyrillic letter in W's place up, Caps Lock's capital as the small letter.
+        StepRow{"KeyQ", "a", 'q'}, StepRow{"KeyA", "q", 'a'}, StepRow{"KeyW", "\xD1\x86", 'w'},
+        StepRow{"KeyZ", "w", 'z'}, StepRow{"KeyE", "E", 'e'}, StepRow{"Digit6", "6", '6'},
+        StepRow{"Escape", "Escape", 27}, StepRow{"Space", " ", ' '}, StepRow{"Enter", "Enter", '\n'},
+        StepRow{"Tab", "Tab", '\t'}));
+
+TEST(PageKeys, ShiftedLettersAreTheCharactersTyped)
+{
+    // As in a terminal, a capital letter steps nothing; digits and other letters are read as typed.
+    EXPECT_EQ(webKeyCode("KeyQ", "Q", WebShift), 'Q');
+    EXPECT_EQ(webKeyCode("KeyQ", "A", WebShift), 'A');
+    EXPECT_EQ(actedOn(webKeyCode("KeyQ", "Q", WebShift)), 'Q');
+    EXPECT_EQ(webKeyCode("Numpad6", "ArrowRight", WebShift), KeyPadRight);
+    EXPECT_EQ(webKeyCode("KeyP", "p", 0), 'p');
+    EXPECT_EQ(webKeyCode("Digit1", "&", 0), '&');
+}
 
 TEST(PageKeys, KeysWithoutUseEndATextScreenAndKeepTheirBrowserMeaning)
 {

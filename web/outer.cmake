@@ -1,7 +1,8 @@
 # The web page and the driver for Node.js, built by Emscripten in web/ under this build directory, and
-# their tests: the WebAssembly driver against the native one, and the page in headless Chromium.
+# their tests: the WebAssembly driver against the native one, and the page in headless Chromium and
+# headless Firefox.
 # Included from the top-level CMakeLists.txt of a native build.
-option(QUENDRAX_WEB "Build the web page with Emscripten and test it (needs emscripten, chromium)" ${QUENDRAX_TESTS})
+option(QUENDRAX_WEB "Build the web page with Emscripten and test it (needs emscripten; its tests chromium and firefox-esr)" ${QUENDRAX_TESTS})
 
 set(QUENDRAX_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 if(QUENDRAX_WEB)
@@ -11,20 +12,13 @@ if(QUENDRAX_WEB)
     message(FATAL_ERROR "The web build needs emcmake and node (Debian: apt-get install emscripten), or "
                         "switch it off with -DQUENDRAX_WEB=OFF")
   endif()
-  # Emscripten's JavaScript tools find Debian's acorn module only there when Node.js is not Debian's.
-  set(QUENDRAX_WEB_ENV)
-  if(DEFINED ENV{NODE_PATH})
-    set(QUENDRAX_WEB_ENV "NODE_PATH=$ENV{NODE_PATH}")
-  elseif(EXISTS /usr/share/nodejs)
-    set(QUENDRAX_WEB_ENV "NODE_PATH=/usr/share/nodejs")
-  endif()
   # Configured on every build (cheap once done), then built by its own generator, which knows what is
   # out of date. Release: the page is what players download.
   add_custom_target(web ALL
-    COMMAND ${CMAKE_COMMAND} -E env ${QUENDRAX_WEB_ENV} ${QUENDRAX_EMCMAKE} ${CMAKE_COMMAND}
+    COMMAND ${QUENDRAX_EMCMAKE} ${CMAKE_COMMAND}
             -S ${CMAKE_SOURCE_DIR} -B ${QUENDRAX_WEB_DIR} -G ${CMAKE_GENERATOR} -DCMAKE_BUILD_TYPE=Release
             -DQUENDRAX_WERROR=${QUENDRAX_WERROR} > ${QUENDRAX_WEB_DIR}-configure.log
-    COMMAND ${CMAKE_COMMAND} -E env ${QUENDRAX_WEB_ENV} ${CMAKE_COMMAND} --build ${QUENDRAX_WEB_DIR}
+    COMMAND ${CMAKE_COMMAND} --build ${QUENDRAX_WEB_DIR}
     COMMENT "Building the web page and the Node.js driver with Emscripten"
     VERBATIM)
 endif()
@@ -41,7 +35,7 @@ target_link_libraries(quendrax_web_keymap_tests PRIVATE quendrax_core quendrax_h
   GTest::gtest_main)
 gtest_discover_tests(quendrax_web_keymap_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS fast-unit)
 
-set(QUENDRAX_WEB_TESTS web_agreement web_page web_replay)
+set(QUENDRAX_WEB_TESTS web_agreement web_page_chromium web_page_firefox web_replay)
 if(NOT QUENDRAX_WEB)
   foreach(name ${QUENDRAX_WEB_TESTS})
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "web build switched off (QUENDRAX_WEB=OFF)")
@@ -58,11 +52,15 @@ set_tests_properties(web_agreement PROPERTIES TIMEOUT 300 LABELS web)
 
 find_program(QUENDRAX_CHROMIUM NAMES chromium chromium-browser)
 find_program(QUENDRAX_CHROMEDRIVER chromedriver PATHS /usr/lib/chromium)
-# The page is played in real time: it runs alone, away from the load of the parallel tests.
-add_test(NAME web_page COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/test_page.py)
-set_tests_properties(web_page PROPERTIES TIMEOUT 240 LABELS web RUN_SERIAL TRUE
-  SKIP_REGULAR_EXPRESSION "browser test skipped"
-  ENVIRONMENT "QUENDRAX_PAGE=${QUENDRAX_WEB_DIR}/page;QUENDRAX_SIM=$<TARGET_FILE:quendrax-sim>;QUENDRAX_CHROMIUM=${QUENDRAX_CHROMIUM};QUENDRAX_CHROMEDRIVER=${QUENDRAX_CHROMEDRIVER}")
+find_program(QUENDRAX_FIREFOX NAMES firefox-esr firefox)
+# The page is played in real time: each browser's test runs alone, away from the load of the parallel
+# tests. A browser that is not installed or cannot start here skips its test with the reason.
+foreach(browser chromium firefox)
+  add_test(NAME web_page_${browser} COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/test_page.py ${browser})
+  set_tests_properties(web_page_${browser} PROPERTIES TIMEOUT 240 LABELS web RUN_SERIAL TRUE
+    SKIP_REGULAR_EXPRESSION "browser test skipped"
+    ENVIRONMENT "QUENDRAX_PAGE=${QUENDRAX_WEB_DIR}/page;QUENDRAX_SIM=$<TARGET_FILE:quendrax-sim>;QUENDRAX_CHROMIUM=${QUENDRAX_CHROMIUM};QUENDRAX_CHROMEDRIVER=${QUENDRAX_CHROMEDRIVER};QUENDRAX_FIREFOX=${QUENDRAX_FIREFOX}")
+endforeach()
 # Recordings in the page: a terminal recording's link, a game saved, linked and opened again, bad links.
 add_test(NAME web_replay COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/test_replay.py)
 set_tests_properties(web_replay PROPERTIES TIMEOUT 240 LABELS web RUN_SERIAL TRUE

@@ -1,7 +1,7 @@
-// The page's side of the web console: the canvas the screen is drawn on, keys handed to the game, the
-// hold while the page is hidden, the alert box, the clock and the local storage that holds the score.
-// Linked into the page with --js-library; the C++ side declares these functions in web_page.h,
-// web_clock.cpp and web_scorefile.cpp.
+// The page's side of the web console: the canvas the screen is painted on, keys and touches handed to
+// the game, the pause, the alert box, the clock and the local storage that holds the score, and the
+// start of each game in place. Linked into the page with --js-library; the C++ side declares these
+// functions in web_page.h, web_clock.cpp and web_scorefile.cpp.
 
 mergeInto(LibraryManager.library, {
   $QuendraxPage: {
@@ -10,39 +10,145 @@ mergeInto(LibraryManager.library, {
     // The PC text palette: the game's colours 0..7, then their bright forms, which bold shows.
     palette: ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
               '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff'],
+    // The pad's buttons: the key each sends, as the keypad sends it, and the name it is known by.
+    steps: [['up left', 'Numpad7', '7'], ['up', 'Numpad8', '8'], ['up right', 'Numpad9', '9'],
+            ['left', 'Numpad4', '4'], null, ['right', 'Numpad6', '6'],
+            ['down left', 'Numpad1', '1'], ['down', 'Numpad2', '2'], ['down right', 'Numpad3', '3']],
+    giveUpHold: 800,    // milliseconds the give-up button is held before the game is given up
     canvas: null,
     ctx: null,
     cellWidth: 8,
     cellHeight: 16,
-    shown: null,        // the cells on the canvas, as the game packed them
+    latest: null,       // the cells last handed over by the game, painted at the next display frame
+    shown: null,        // the cells on the canvas
+    paintAsked: false,  // a display frame has been asked for
     shades: {},         // light-shade patterns by colour, for the cell size in force
+    touch: false,       // the pad is shown: a touch screen, or a touch seen
+    playing: false,     // the game is in play, not on a text screen (quendrax_page_play)
+    paused: false,      // play holds until a key or a tap (the player, a blur, a hidden page)
     keyWaiter: null,    // wakes a readKey that waits for a key
-    visibleWaiter: null,  // wakes a frame held while the page is hidden
+    holdWaiter: null,   // wakes a frame held by the pause
     alertDone: null,    // wakes the game when the alert is dismissed
-    shows: 0,           // screens shown, frames of play and text screens together
-    holds: 0,           // frames held because the page was hidden
-    firstScreenAt: null,  // page time of the first screen shown
+    giveUpTimer: null,  // runs while the give-up button is held
+    shows: 0,           // screens handed over, frames of play and text screens together
+    paints: 0,          // display frames that painted the canvas
+    holds: 0,           // frames held by the pause
+    games: 0,           // games started in this page
+    firstScreenAt: null,  // page time of the first screen painted
     clockStart: null,
     firstReading: 0,
 
+    element: function(id) { return document.getElementById(id); },
+
     open: function() {
       var page = QuendraxPage;
-      page.canvas = document.getElementById('screen');
-      page.ctx = page.canvas.getContext('2d', {alpha: false});
+      ++page.games;
+      page.playing = false;
+      page.paused = false;
+      if (page.canvas) {
+        page.showPause();
+        return;
+      }
+      page.canvas = page.element('screen');
+      // Desynchronized: the browser may show the canvas without waiting on the rest of the page's
+      // rendering, which costs Chromium a seventh less processor time in idle play here.
+      page.ctx = page.canvas.getContext('2d', {alpha: false, desynchronized: true});
+      page.latest = new Uint32Array(page.columns * page.rows);
       page.shown = new Uint32Array(page.columns * page.rows);
+      page.touch = !!(navigator.maxTouchPoints > 0 || ('ontouchstart' in window) ||
+                      (window.matchMedia && window.matchMedia('(pointer: coarse)').matches));
+      page.buildPad();
       page.layout();
       window.addEventListener('resize', function() { page.layout(); page.redraw(); });
       window.addEventListener('keydown', page.onKey, true);
-      document.addEventListener('visibilitychange', function() {
-        if (!document.hidden && page.visibleWaiter) {
-          var wake = page.visibleWaiter;
-          page.visibleWaiter = null;
-          wake();
+      window.addEventListener('blur', function() { page.pause(); });
+      document.addEventListener('visibilitychange', function() { if (document.hidden) page.pause(); });
+      // A touch shows the pad (a laptop's touch screen reports none beforehand); a tap on the field
+      // ends a text screen, and any tap goes on from a pause. Taps in play do nothing else.
+      document.addEventListener('pointerdown', function(e) {
+        if (e.pointerType === 'touch' && !page.touch) {
+          page.touch = true;
+          page.layout();
+          page.redraw();
         }
+        if (!page.element('alert').hidden) return;
+        // Buttons act for themselves, paused or not: the pause button's click must not find play
+        // gone on already, nor a step button's press step at once.
+        if (page.paused && !(e.target.closest && e.target.closest('button'))) {
+          e.preventDefault();
+          page.goOn();
+          return;
+        }
+        if (e.target === page.canvas) {
+          e.preventDefault();
+          page.canvas.focus();
+          if (!page.playing) page.sendKey('Space', ' ');
+        }
+      }, true);
+      document.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      page.element('pause').addEventListener('click', function() {
+        if (page.paused) page.goOn();
+        else page.pause();
+        page.canvas.focus();
       });
-      document.getElementById('alert-ok').addEventListener('click', page.dismissAlert);
+      page.element('alert-ok').addEventListener('click', page.dismissAlert);
       page.canvas.focus();
-      // What the tests and the benchmarks read of the page.
+      page.publish();
+    },
+
+    // The pad: eight steps round the pause, and the give-up button, which acts only when held.
+    buildPad: function() {
+      var page = QuendraxPage;
+      var pad = page.element('pad');
+      page.steps.forEach(function(step) {
+        var button = document.createElement('button');
+        button.type = 'button';
+        button.tabIndex = -1;
+        if (step) {
+          button.setAttribute('aria-label', step[0]);
+          button.className = 'step';
+          button.textContent = {'up left': '\u2196', 'up': '\u2191', 'up right': '\u2197', 'left': '\u2190',
+                                'right': '\u2192', 'down left': '\u2199', 'down': '\u2193',
+                                'down right': '\u2198'}[step[0]];
+          button.addEventListener('pointerdown', function(e) {
+            e.preventDefault();
+            if (page.paused) page.goOn();
+            else page.sendKey(step[1], step[2]);
+          });
+        } else {
+          button.setAttribute('aria-label', 'pause');
+          button.className = 'centre';
+          button.textContent = '\u2016';
+          button.addEventListener('pointerdown', function(e) {
+            e.preventDefault();
+            if (page.paused) page.goOn();
+            else page.pause();
+          });
+        }
+        pad.appendChild(button);
+      });
+      var giveUp = page.element('give-up');
+      var release = function() {
+        if (page.giveUpTimer !== null) clearTimeout(page.giveUpTimer);
+        page.giveUpTimer = null;
+        giveUp.classList.remove('holding');
+      };
+      giveUp.addEventListener('pointerdown', function(e) {
+        e.preventDefault();
+        if (page.paused) page.goOn();
+        release();
+        giveUp.classList.add('holding');
+        page.giveUpTimer = setTimeout(function() {
+          release();
+          if (page.playing) page.sendKey('Escape', 'Escape');
+        }, page.giveUpHold);
+      });
+      ['pointerup', 'pointercancel', 'pointerleave'].forEach(function(kind) { giveUp.addEventListener(kind, release); });
+    },
+
+    // What the tests, the benchmarks and other parts of the page read of the game and use.
+    publish: function() {
+      var page = QuendraxPage;
       window.quendrax = {
         text: function(row) {
           var s = '';
@@ -60,13 +166,19 @@ mergeInto(LibraryManager.library, {
           return {cellWidth: page.cellWidth, cellHeight: page.cellHeight, ratio: window.devicePixelRatio || 1};
         },
         shows: function() { return page.shows; },
+        paints: function() { return page.paints; },
         holds: function() { return page.holds; },
+        hops: function() { return page.hops; },
+        games: function() { return page.games; },
+        paused: function() { return page.paused; },
+        playing: function() { return page.playing; },
+        touch: function() { return page.touch; },
         firstScreenAt: function() { return page.firstScreenAt; },
         alert: function() {
-          var box = document.getElementById('alert');
-          return box.hidden ? null : {caption: document.getElementById('alert-caption').textContent,
-                                      text: document.getElementById('alert-text').textContent,
-                                      detail: document.getElementById('alert-detail').textContent};
+          var box = page.element('alert');
+          return box.hidden ? null : {caption: page.element('alert-caption').textContent,
+                                      text: page.element('alert-text').textContent,
+                                      detail: page.element('alert-detail').textContent};
         },
         state: function() {
           var p = Module['_quendrax_probe']() >> 2;
@@ -74,18 +186,35 @@ mergeInto(LibraryManager.library, {
           var state = {};
           for (var i = 0; i < names.length; ++i) state[names[i]] = HEAP32[p + i];
           return state;
-        }
+        },
+        pause: function() { page.pause(); },
+        goOn: function() { page.goOn(); },
+        // Called when a game has ended, before the next starts at the title; another part of the page
+        // may put its own step here, and call next() to go on to the title.
+        afterGame: function(next) { next(); }
       };
     },
 
-    // Whole cells of whole device pixels, as large as the window holds, each twice as high as wide.
+    // Whole cells of whole device pixels, as large as the room left holds, each twice as high as wide.
+    // With the pad, the field and the pad share the window: side by side in landscape, the pad under
+    // the field upright.
     layout: function() {
       var page = QuendraxPage;
       var ratio = window.devicePixelRatio || 1;
+      var body = document.body;
+      var upright = window.innerHeight > window.innerWidth;
+      body.classList.toggle('touch', page.touch);
+      body.classList.toggle('upright', page.touch && upright);
+      page.element('keys').textContent = page.touch
+          ? 'Tap the field to begin. The pad steps; \u2016 pauses; hold give up to end the game.'
+          : 'Step: numeric keypad, arrows, or the letters around S (Q W E, A D, Z X C). Esc: give up. P: pause.';
+      var pad = page.element('controls');
       // The room the recordings' bar takes under the screen (web/quendrax_replay_pre.js).
       var below = Module['quendraxReplay'] ? Module['quendraxReplay'].room() : 0;
-      var width = Math.floor(Math.min(window.innerWidth * ratio / page.columns,
-                                      (window.innerHeight - below) * ratio / (2 * page.rows)));
+      var roomWidth = window.innerWidth, roomHeight = window.innerHeight - page.element('bar').offsetHeight - below;
+      if (page.touch && upright) roomHeight -= pad.offsetHeight;
+      else if (page.touch) roomWidth -= pad.offsetWidth;
+      var width = Math.floor(Math.min(roomWidth * ratio / page.columns, roomHeight * ratio / (2 * page.rows)));
       if (width < 2) width = 2;
       page.cellWidth = width;
       page.cellHeight = 2 * width;
@@ -105,15 +234,37 @@ mergeInto(LibraryManager.library, {
       for (var i = 0; i < page.shown.length; ++i) page.drawCell(i, page.shown[i]);
     },
 
+    // The game's cells are kept; the canvas is painted once a display frame at most, and only when
+    // a cell has changed, so frames the display never shows cost no drawing.
     show: function(cells) {
       var page = QuendraxPage;
+      // The benchmark's record of when each frame was handed over.
+      if (window.quendraxFrameTimes) window.quendraxFrameTimes.push(performance.now());
+      var latest = page.latest, changed = page.shows === 0;
       for (var i = 0; i < cells.length; ++i) {
-        if (cells[i] !== page.shown[i] || page.shows === 0) {
-          page.shown[i] = cells[i];
-          page.drawCell(i, cells[i]);
+        if (cells[i] !== latest[i]) {
+          latest[i] = cells[i];
+          changed = true;
         }
       }
       ++page.shows;
+      if (changed && !page.paintAsked) {
+        page.paintAsked = true;
+        requestAnimationFrame(page.paint);
+      }
+    },
+
+    paint: function() {
+      var page = QuendraxPage;
+      var first = page.paints === 0;
+      page.paintAsked = false;
+      for (var i = 0; i < page.latest.length; ++i) {
+        if (page.latest[i] !== page.shown[i] || first) {
+          page.shown[i] = page.latest[i];
+          page.drawCell(i, page.latest[i]);
+        }
+      }
+      ++page.paints;
       if (page.firstScreenAt === null) page.firstScreenAt = performance.now();
     },
 
@@ -202,29 +353,84 @@ mergeInto(LibraryManager.library, {
 
     onKey: function(e) {
       var page = QuendraxPage;
-      if (!document.getElementById('alert').hidden) {
+      if (!page.element('alert').hidden) {
         // The alert is modal: it takes every key, and Enter, Space and Esc dismiss it.
         if (e.ctrlKey || e.altKey || e.metaKey) return;
         e.preventDefault();
         if (e.key === 'Enter' || e.key === ' ' || e.key === 'Escape') page.dismissAlert();
         return;
       }
-      var modifiers = (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.metaKey ? 4 : 0);
+      if (e.ctrlKey || e.altKey || e.metaKey) {
+        if (!(e.ctrlKey && e.altKey && !e.metaKey)) return;  // the browser's; Ctrl and Alt may be AltGr
+      } else if (e.key === 'Shift' || e.key === 'CapsLock' || e.key === 'NumLock') {
+        return;
+      } else if (page.paused) {
+        // The key that ends a pause does nothing else.
+        e.preventDefault();
+        page.goOn();
+        return;
+      } else if (page.playing && (e.code === 'KeyP' || e.code === 'Pause' || e.key === 'Pause')) {
+        e.preventDefault();
+        page.pause();
+        return;
+      }
+      var modifiers = (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.metaKey ? 4 : 0) | (e.shiftKey ? 8 : 0);
+      if (page.sendKey(e.code || '', e.key || '', modifiers) & 2) e.preventDefault();
+    },
+
+    // A key given to the console as a keyboard's: a key event, a tap on the field or a pad button.
+    sendKey: function(code, key, modifiers) {
+      var page = QuendraxPage;
       var stack = stackSave();
-      var taken = Module['_quendrax_console_key'](allocateUTF8OnStack(e.code || ''),
-                                                  allocateUTF8OnStack(e.key || ''), modifiers);
+      var taken = Module['_quendrax_console_key'](allocateUTF8OnStack(code), allocateUTF8OnStack(key), modifiers || 0);
       stackRestore(stack);
-      if (taken & 2) e.preventDefault();
       if ((taken & 1) && page.keyWaiter) {
         var wake = page.keyWaiter;
         page.keyWaiter = null;
         wake();
       }
+      return taken;
+    },
+
+    // Holds play (in play only: a text screen waits for a key anyway) and says so over the field.
+    pause: function() {
+      var page = QuendraxPage;
+      if (!page.playing || page.paused) return;
+      page.paused = true;
+      page.showPause();
+    },
+
+    goOn: function() {
+      var page = QuendraxPage;
+      if (!page.paused) return;
+      page.paused = false;
+      page.showPause();
+      if (page.holdWaiter && !document.hidden) {
+        var wake = page.holdWaiter;
+        page.holdWaiter = null;
+        wake();
+      }
+    },
+
+    showPause: function() {
+      var page = QuendraxPage;
+      page.element('paused').hidden = !page.paused;
+      var button = page.element('pause');
+      button.textContent = page.paused ? 'Go on' : 'Pause';
+      button.disabled = !page.playing;
+      button.setAttribute('aria-pressed', page.paused ? 'true' : 'false');
+    },
+
+    setPlaying: function(on) {
+      var page = QuendraxPage;
+      page.playing = on;
+      if (!on) page.paused = false;
+      page.showPause();
     },
 
     dismissAlert: function() {
       var page = QuendraxPage;
-      var box = document.getElementById('alert');
+      var box = page.element('alert');
       if (box.hidden) return;
       box.hidden = true;
       page.canvas.focus();
@@ -233,7 +439,13 @@ mergeInto(LibraryManager.library, {
       if (wake) wake();
     },
 
-    // The count of milliseconds at page time `now`: the first reading, then whole milliseconds since.
+    // The next game, from the title, in this page: main runs again on the same module.
+    startGame: function() {
+      setTimeout(function() { Module['_main'](0, 0); }, 0);
+    },
+
+    // The count of milliseconds at page time `now`: the first reading, then whole milliseconds since,
+    // less the lag (at most a millisecond) that naps keep to (settle).
     clock: function(now) {
       var page = QuendraxPage;
       if (page.clockStart === null) {
@@ -242,7 +454,63 @@ mergeInto(LibraryManager.library, {
         page.firstReading = typeof window.quendraxFirstClockReading === 'number'
             ? window.quendraxFirstClockReading : Math.floor(performance.timeOrigin + now);
       }
-      return (page.firstReading + Math.floor(now - page.clockStart)) >>> 0;
+      return (page.firstReading + Math.floor(now - page.clockStart - page.lag)) >>> 0;
+    },
+
+    // The page time at which the count reaches `target`, when that is at most a second ahead of the
+    // reading at `now`; null otherwise (the target is past, or the count has wrapped under it).
+    timeOf: function(target, now) {
+      var page = QuendraxPage;
+      var ahead = ((target >>> 0) - page.clock(now)) >>> 0;
+      if (ahead === 0 || ahead > 1000) return null;
+      return page.clockStart + page.lag + (((target >>> 0) - page.firstReading) >>> 0);
+    },
+
+    // A nap for `target` woken at page time `now`. Timers count whole milliseconds and fire late by a
+    // fraction of one, or more now and then (and in Firefox the page's time itself steps by whole
+    // milliseconds, at random edges), so a nap woken in the millisecond after its target's is counted
+    // as on time: the count is let lag the page's time by what that takes, with a third of a
+    // millisecond to spare for the rest of the wake, never by more than a millisecond and no more than
+    // it must. Each frame then lasts ten counted milliseconds, and the count keeps to the page's time.
+    settle: function(target, now) {
+      var page = QuendraxPage;
+      var past = now - page.clockStart - (((target >>> 0) - page.firstReading) >>> 0);
+      if (past >= 0 && past < 1.7) page.lag = Math.max(0, past - 0.7);
+    },
+
+    // A timer's lateness, learned as a running mean of what timers do, not of any single one.
+    learnLateness: function(late) {
+      var page = QuendraxPage;
+      if (late >= 0 && late < 4) page.timerLate += (late - page.timerLate) * 0.1;
+    },
+
+    lag: 0,             // milliseconds the count lags the page's time by, 0 to 1 (settle)
+    timerLate: 0,       // how late the browser's timers fire, in milliseconds, as learned so far
+    hops: 0,            // message hops made to finish naps woken early
+    hopPort: null,      // a message channel's sending end: one hop is one message through it
+    hopWaiting: null,   // called when the hop in flight arrives
+
+    // The end of a nap: done when the count has reached target, else one more hop.
+    finishNap: function(target, wake) {
+      var page = QuendraxPage;
+      var now = performance.now();
+      if (page.timeOf(target, now) === null) {
+        wake();
+        return;
+      }
+      page.settle(target, now);
+      if (!page.hopPort) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function() {
+          var next = page.hopWaiting;
+          page.hopWaiting = null;
+          if (next) next();
+        };
+        page.hopPort = channel.port2;
+      }
+      ++page.hops;
+      page.hopWaiting = function() { page.finishNap(target, wake); };
+      page.hopPort.postMessage(0);
     },
 
     storage: function() {
@@ -259,10 +527,13 @@ mergeInto(LibraryManager.library, {
   quendrax_page_open__deps: ['$QuendraxPage'],
   quendrax_page_open: function() { QuendraxPage.open(); },
 
-  // A run of the game has ended: the next one starts from the title, as a player would start the
-  // game again in a terminal.
+  // A game has ended: after what the page puts at the end of a game, the next one begins at the title.
   quendrax_page_close__deps: ['$QuendraxPage'],
-  quendrax_page_close: function() { window.location.reload(); },
+  quendrax_page_close: function() {
+    var page = QuendraxPage;
+    page.setPlaying(false);
+    setTimeout(function() { window.quendrax.afterGame(page.startGame); }, 0);
+  },
 
   quendrax_page_show__deps: ['$QuendraxPage'],
   quendrax_page_show: function(cells) {
@@ -274,52 +545,71 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function(wake) { QuendraxPage.keyWaiter = wake; });
   },
 
-  quendrax_page_hidden: function() { return document.hidden ? 1 : 0; },
+  quendrax_page_play__deps: ['$QuendraxPage'],
+  quendrax_page_play: function(on) { QuendraxPage.setPlaying(!!on); },
 
-  quendrax_page_wait_visible__deps: ['$QuendraxPage'],
-  quendrax_page_wait_visible: function() {
+  quendrax_page_held__deps: ['$QuendraxPage'],
+  quendrax_page_held: function() {
+    // A page hidden in play holds, and stays paused when shown again until the player goes on.
+    if (document.hidden) QuendraxPage.pause();
+    return QuendraxPage.paused ? 1 : 0;
+  },
+
+  quendrax_page_hold__deps: ['$QuendraxPage'],
+  quendrax_page_hold: function() {
     return Asyncify.handleSleep(function(wake) {
-      ++QuendraxPage.holds;
-      if (!document.hidden) wake();
-      else QuendraxPage.visibleWaiter = wake;
+      var page = QuendraxPage;
+      ++page.holds;
+      if (!page.paused) wake();
+      else page.holdWaiter = wake;
     });
   },
 
   quendrax_page_alert__deps: ['$QuendraxPage'],
   quendrax_page_alert: function(text, caption, detail) {
     return Asyncify.handleSleep(function(wake) {
-      document.getElementById('alert-caption').textContent = UTF8ToString(caption);
-      document.getElementById('alert-text').textContent = UTF8ToString(text);
+      var page = QuendraxPage;
+      page.element('alert-caption').textContent = UTF8ToString(caption);
+      page.element('alert-text').textContent = UTF8ToString(text);
       var line = UTF8ToString(detail);
-      var detailLine = document.getElementById('alert-detail');
+      var detailLine = page.element('alert-detail');
       detailLine.textContent = line;
       detailLine.hidden = line === '';
-      QuendraxPage.alertDone = wake;
-      document.getElementById('alert').hidden = false;
-      document.getElementById('alert-ok').focus();
+      page.alertDone = wake;
+      page.element('alert').hidden = false;
+      page.element('alert-ok').focus();
     });
   },
 
   quendrax_page_clock__deps: ['$QuendraxPage'],
   quendrax_page_clock: function() { return QuendraxPage.clock(performance.now()); },
 
-  // Sleeps until the moment the count reaches target, less what the browser's whole-millisecond timers
-  // cannot hit: the frame loop polls the clock for that last fraction, so a frame lasts 10 ms, not 11.
+  // Sleeps until the count reaches target, on one timer aimed at that moment by the lateness learned
+  // so far, and settles the wake on time (settle). A timer that fires early finishes the wait on
+  // message hops, which no timer clamp delays. Meanwhile the browser has its turn and the clock is not
+  // read.
   quendrax_page_nap_until__deps: ['$QuendraxPage'],
   quendrax_page_nap_until: function(target) {
     // Woken, the game's stack is wound back through this call again: only then is handleSleep called
     // without a decision of its own to make, which ends the rewind.
-    var delay = 0;
-    if (Asyncify.state === Asyncify.State.Normal) {
-      var page = QuendraxPage;
+    var page = QuendraxPage;
+    if (Asyncify.state === Asyncify.State.Normal && page.timeOf(target, performance.now()) === null) return;
+    return Asyncify.handleSleep(function(wake) {
       var now = performance.now();
-      var ahead = ((target >>> 0) - page.clock(now)) >>> 0;
-      if (ahead === 0 || ahead > 1000) return;
-      var elapsed = now - page.clockStart;
-      delay = Math.floor(ahead - (elapsed - Math.floor(elapsed)));
-      if (delay < 1) return;
-    }
-    return Asyncify.handleSleep(function(wake) { setTimeout(wake, delay); });
+      var at = page.timeOf(target, now);
+      if (at === null) {
+        wake();
+        return;
+      }
+      var delay = Math.max(0, Math.ceil(at - now - page.timerLate));
+      var asked = now + delay;
+      setTimeout(function() {
+        var woke = performance.now();
+        page.learnLateness(woke - asked);
+        page.settle(target, woke);
+        page.finishNap(target, wake);
+      }, delay);
+    });
   },
 
   quendrax_page_storage_read__deps: ['$QuendraxPage'],

@@ -1,9 +1,13 @@
 // The console in a web page: the screen as a grid of packed cells drawn on a canvas by the page, the
-// keys the page hands over queued for readKey, the hold while the page is hidden, and the alert box.
+// keys the page hands over queued for readKey, the hold while the game is paused or the page hidden,
+// and the alert box. The page plays one game after another without reloading: each opening starts
+// from the state a fresh program would have.
 #include <emscripten.h>
 
 #include <cstring>
 
+#include "app/highscore.h"
+#include "battlefield/battlefield.h"
 #include "console/alert.h"
 #include "console/console.h"
 #include "console/framebuffer.h"
@@ -67,6 +71,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quendrax_console_key(const char* code, const
 
 bool openConsole()
 {
+    // What the game before this one left: its battlefield (shells and body marks carry over between
+    // levels, never between games), its best score, its keys and its console state.
+    resetBattlefield();
+    highScore = 0;
+    dropKeys();
+    con.noDelay = false;
+    setColour(White, Black, false);
     quendrax_page_open();
     takePageReplay();
     clearScreen();
@@ -81,7 +92,11 @@ void closeConsole()
 
 void clearScreen() { std::memset(con.screen, 0, sizeof con.screen); }
 
-void setNoDelay(bool on) { con.noDelay = on; }
+void setNoDelay(bool on)
+{
+    con.noDelay = on;
+    quendrax_page_play(on ? 1 : 0);
+}
 
 void setColour(int fg, int bg, bool bold)
 {
@@ -120,8 +135,9 @@ void flushFrame()
             con.screen[y * Columns + x] = webCell(glyphPicture(c.glyph), c.fg, c.bg, c.bold != 0);
         }
     quendrax_page_show(con.screen);
-    // A hidden page holds the game still on this frame, until the player comes back to it.
-    if (quendrax_page_hidden()) quendrax_page_wait_visible();
+    // A pause, or a hidden page, holds the game still on this frame, before its key is read: the
+    // frame goes on from here once the player is back, and its wait is over by then.
+    if (quendrax_page_held()) quendrax_page_hold();
 }
 
 void showWatchLine(const char* text) { quendrax_page_watch_line(text); }

@@ -25,6 +25,13 @@ const NamedKey physicalKeys[] = {
     {"PageUp", KeyPadUpRight},     {"End", KeyPadDownLeft},         {"PageDown", KeyPadDownRight},
 };
 
+// The letter block by its place on the keyboard, matched on the event's code: whatever the layout
+// types there (a on AZERTY's Q, a Cyrillic letter), these keys step as the letters of a QWERTY keyboard.
+const NamedKey letterBlock[] = {
+    {"KeyQ", 'q'}, {"KeyW", 'w'}, {"KeyE", 'e'}, {"KeyA", 'a'}, {"KeyS", 's'},
+    {"KeyD", 'd'}, {"KeyZ", 'z'}, {"KeyX", 'x'}, {"KeyC", 'c'},
+};
+
 // Named keys, matched on the event's key, that a terminal delivers as a character.
 const NamedKey characterKeys[] = {
     {"Enter", '\n'},
@@ -48,12 +55,17 @@ int webKeyCode(const char* code, const char* key, int modifiers)
 {
     if (!code) code = "";
     if (!key) key = "";
-    const bool altGraph = (modifiers & (WebCtrl | WebAlt)) == (WebCtrl | WebAlt) && !(modifiers & WebMeta);
-    if (modifiers && !(altGraph && printable(key))) return NoKey;
+    const int held = modifiers & (WebCtrl | WebAlt | WebMeta);
+    const bool altGraph = held == (WebCtrl | WebAlt);
+    if (held && !(altGraph && printable(key))) return NoKey;
     for (const char* silent : silentKeys)
         if (same(key, silent)) return NoKey;
     for (const NamedKey& k : physicalKeys)
         if (same(code, k.name)) return k.becomes;
+    // With Shift (or AltGr) the letter block types its characters, which step nothing, as in a terminal.
+    if (!(modifiers & WebShift) && !held)
+        for (const NamedKey& k : letterBlock)
+            if (same(code, k.name)) return k.becomes;
     for (const NamedKey& k : characterKeys)
         if (same(key, k.name)) return k.becomes;
     // One printable ASCII character: the character typed, as the keyboard layout and Shift make it.

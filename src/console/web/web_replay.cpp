@@ -19,6 +19,9 @@ void takePageReplay()
 {
     char* text = quendrax_replay_take();
     session.replaying = false;
+    // The page plays one game after another: each one's recording starts empty.
+    session.taken = Recording{};
+    session.takenFrames = 0;
     if (text) {
         RecordingError error;
         if (readRecording(text, std::strlen(text), session.watched, error, MostPageFrames)) {
