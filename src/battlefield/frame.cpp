@@ -89,11 +89,7 @@ bool advanceCountdown()
 
 }  // namespace
 
-void beginLevelPlay()
-{
-    resetBlankFrame();
-    bf.tick = 0;
-}
+void beginLevelPlay() { bf.tick = 0; }
 
 FrameStep stepFrame(uint8_t key)
 {

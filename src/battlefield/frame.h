@@ -12,7 +12,7 @@ struct FrameStep {
     bool paced;
 };
 
-// The set-up of a level's play in the rules: the blank grid, tick 0. Draws nothing.
+// The set-up of a level's play in the rules: tick 0, a world tick first. Draws nothing.
 void beginLevelPlay();
 // The rules of one frame on its key byte (the low byte of the code read, NoKeyByte for none): the key's
 // translation and step, turns, launch rolls, the four passes, quit and goal tests, score, tick and

@@ -1,10 +1,7 @@
-// The frame buffer, its blank twin and the colour-pair numbering.
+// The frame buffer and the colour-pair numbering.
 #include "console/framebuffer.h"
 
-#include <cstring>
-
 FrameBuffer frameBuffer;
-FrameBuffer blankFrame;
 
 int pairNumber(int fg, int bg)
 {
@@ -12,8 +9,6 @@ int pairNumber(int fg, int bg)
     if (fg == Black && bg == Black) return 56;  // the slot white on black leaves free
     return fg * 8 + bg;
 }
-
-void resetBlankFrame() { std::memset(&blankFrame, 0, sizeof blankFrame); }
 
 void putCell(int32_t x, int32_t y, uint8_t glyph, uint8_t fg, uint8_t bg, uint8_t bold)
 {

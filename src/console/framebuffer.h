@@ -18,12 +18,9 @@ struct FrameBuffer {
 };
 
 extern FrameBuffer frameBuffer;  // drawn by drawBattlefield, read by flushFrame
-extern FrameBuffer blankFrame;   // all blank; zeroed by resetBlankFrame at each level's play
 
 // The curses colour pair of a foreground and background colour: white on black is pair 0.
 int pairNumber(int fg, int bg);
-// Blanks the blank frame (every cell glyph 0, black on black).
-void resetBlankFrame();
 // Sets the cell at (x, y); a place off the screen is passed over.
 void putCell(int32_t x, int32_t y, uint8_t glyph, uint8_t fg, uint8_t bg, uint8_t bold);
 // The cell at (x, y), which must be on the screen.
