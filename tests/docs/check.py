@@ -56,10 +56,23 @@ def exists(path):
     return bool(glob.glob(path)) if any(c in path for c in "*?[") else os.path.exists(path)
 
 
+def cmake_files():
+    """The project's own CMake files: build directories (any folder holding a CMakeCache.txt, which
+    may hold a Wine prefix with a link to the root of the file system) and links are not entered."""
+    found = []
+    for folder, subfolders, files in os.walk(ROOT):
+        subfolders[:] = [d for d in subfolders if d != ".git" and not os.path.islink(os.path.join(folder, d))
+                         and not os.path.exists(os.path.join(folder, d, "CMakeCache.txt"))]
+        found += [os.path.join(folder, f) for f in files if f == "CMakeLists.txt" or f.endswith(".cmake")]
+    return sorted(found)
+
+
 def targets():
     """The programs the build makes, by the names of their CMake targets."""
     names = set()
-    for path in glob.glob(os.path.join(ROOT, "**", "CMakeLists.txt"), recursive=True):
+    for path in cmake_files():
+        if os.path.basename(path) != "CMakeLists.txt":
+            continue
         names.update(re.findall(r"add_executable\(\s*([\w.-]+)", read(path)))
     return names
 
@@ -67,8 +80,7 @@ def targets():
 def labels():
     """Every ctest label the project's CMake files give."""
     found = set()
-    for path in glob.glob(os.path.join(ROOT, "**", "*.cmake"), recursive=True) + glob.glob(
-            os.path.join(ROOT, "**", "CMakeLists.txt"), recursive=True):
+    for path in cmake_files():
         found.update(re.findall(r"LABELS\s+([\w-]+)", read(path)))
     return found
 
@@ -76,8 +88,7 @@ def labels():
 def options():
     """The project's CMake options and cache settings."""
     found = set()
-    for path in glob.glob(os.path.join(ROOT, "**", "*.cmake"), recursive=True) + glob.glob(
-            os.path.join(ROOT, "**", "CMakeLists.txt"), recursive=True):
+    for path in cmake_files():
         text = read(path)
         found.update(re.findall(r"option\(\s*(QUENDRAX_\w+)", text))
         found.update(re.findall(r"set\(\s*(QUENDRAX_\w+)[^)]*\bCACHE\b", text))

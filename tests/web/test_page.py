@@ -302,7 +302,8 @@ class ChromiumPageTest(PageTests, unittest.TestCase):
                 b.key("Escape", "Escape")
                 alert = b.wait("the alert", lambda: b.js("return window.quendrax.alert()"))
                 self.assertEqual(alert, {"caption": "shit feast", "text": "fuck", "detail": detail})
-                self.assertEqual(b.text(13).strip(), "GAME OVER")
+                # The screen under it is painted at the next display frame.
+                b.wait("the game-over screen under the alert", lambda: b.text(13).strip() == "GAME OVER")
                 self.assertTrue(b.driver.find_element("id", "alert").is_displayed())
                 # Keys other than the dismissing ones leave it standing; Enter dismisses it.
                 b.key("Numpad6", "6")
