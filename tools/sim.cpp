@@ -22,9 +22,11 @@
 
 namespace {
 
+// A bad command line is one line saying what is wrong and the usage of its form, one line: the usage of
+// the seed's form, as every model of the driver prints it, or of the recording's once --replay was given.
 const char usageText[] =
-    "usage: quendrax-sim --seed N --frames N [--level L] [--score A] [--keys STRING] [--trace] [--screen]\n"
-    "       quendrax-sim --replay FILE [--trace] [--screen]\n";
+    "usage: quendrax-sim --seed N --frames N [--level L] [--score A] [--keys STRING] [--trace] [--screen]\n";
+const char replayUsageText[] = "usage: quendrax-sim --replay FILE [--trace] [--screen]\n";
 
 struct Options {
     uint32_t seed = 0;
@@ -37,9 +39,9 @@ struct Options {
     const char* replay = nullptr;  // a recording's file: its seed, its keys and as many frames as it holds
 };
 
-[[noreturn]] void fail(const std::string& why)
+[[noreturn]] void fail(const std::string& why, const char* usage = usageText)
 {
-    std::fprintf(stderr, "quendrax-sim: %s\n%s", why.c_str(), usageText);
+    std::fprintf(stderr, "quendrax-sim: %s\n%s", why.c_str(), usage);
     std::exit(2);
 }
 
@@ -119,7 +121,8 @@ Options parseOptions(int argc, char** argv)
     if (o.replay) {
         if (haveSeed || haveFrames || haveStart)
             fail("--replay takes its seed, keys and frames from the recording: only --trace and --screen "
-                 "with it");
+                 "with it",
+                 replayUsageText);
         return o;
     }
     if (!haveSeed) fail("--seed is required");

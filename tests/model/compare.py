@@ -260,7 +260,7 @@ def summarize(text):
     return stats
 
 
-# Command lines that must be refused: exit 2, nothing on stdout, one line and the usage (its lines) on stderr.
+# Command lines that must be refused: exit 2, nothing on stdout, one line and the usage on stderr.
 BAD_ARGS = [
     [], ['--seed', '1'], ['--frames', '1'], ['--seed'], ['--seed', '1', '--frames'],
     ['--seed', 'x', '--frames', '1'], ['--seed', '-1', '--frames', '1'],
@@ -298,7 +298,7 @@ def check_arguments(sim):
         se = s.stderr.decode('utf-8', 'replace').rstrip('\n').split('\n')
         me = m.stderr.decode('utf-8', 'replace').rstrip('\n').split('\n')
         ok = (s.returncode == 2 and m.returncode == 2 and not s.stdout and not m.stdout
-              and len(se) >= 2 and len(se) == len(me) and se[1:] == me[1:])
+              and len(se) == 2 and len(me) == 2 and se[1] == me[1])
         if not ok:
             failures.append((args, 'refusal differs: sim exit %d stdout %d bytes stderr %r; '
                                    'model exit %d stdout %d bytes stderr %r' % (

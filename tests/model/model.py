@@ -52,8 +52,7 @@ GLYPH_PICTURES = {
 }
 
 USAGE = ("usage: quendrax-sim --seed N --frames N [--level L] [--score A] "
-         "[--keys STRING] [--trace] [--screen]\n"
-         "       quendrax-sim --replay FILE [--trace] [--screen]")
+         "[--keys STRING] [--trace] [--screen]")
 
 
 def wrap32(v):
