@@ -7,6 +7,7 @@
 // The frame loop paces itself on the millisecond clock; the benchmark links its own, which steps
 // 10 ms per reading (stepping_clock.cpp), so no frame ever waits.
 #include <benchmark/benchmark.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -34,6 +35,7 @@ namespace {
 std::atomic<uint64_t> terminalWrites{0};  // write() calls on standard output
 std::atomic<uint64_t> bytesOut{0};        // everything the console has sent to the terminal
 int masterFd = -1;
+std::atomic<bool> drainDone{false};  // main, once the console is closed: the reader ends
 
 }  // namespace
 
@@ -46,12 +48,17 @@ extern "C" ssize_t write(int fd, const void* data, size_t length)
 
 namespace {
 
+// Reads until told to end, or until the slave end is closed everywhere (EIO). The terminal guard keeps
+// a descriptor of the terminal of its own for as long as the process lives, so closing the benchmark's
+// own never brings that end: the reader is told instead.
 void drainMaster()
 {
     char buffer[65536];
-    for (;;) {
+    while (!drainDone.load()) {
+        pollfd p{masterFd, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0) continue;
         ssize_t n = read(masterFd, buffer, sizeof buffer);
-        if (n <= 0) return;  // EIO once the slave end is closed
+        if (n <= 0) return;
         bytesOut.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
     }
 }
@@ -293,7 +300,8 @@ int main(int argc, char** argv)
     dup2(savedOut, 1);
     close(savedIn);
     close(savedOut);
-    close(slaveFd);  // the reader's read() now fails and it ends
+    close(slaveFd);
+    drainDone.store(true);
     reader.join();
     if (!opened) {
         std::fprintf(stderr, "quendrax_bench_terminal: the console did not open on the pseudo-terminal\n");
