@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/headless/headless.h"
 #include "console/keycodes.h"
+#include "console/size_notice.h"
 
 namespace {
 
@@ -77,6 +78,27 @@ TEST(ConsoleTable, TheAlertKeepsItsLines)
         EXPECT_EQ(headless.lastAlertText, a.text);
         EXPECT_EQ(headless.lastAlertCaption, a.caption);
         EXPECT_EQ(headless.lastAlertDetail, a.detail);
+    }
+}
+
+// What every console that draws the size notice does after a size change, the player's choice to play on
+// past the notice included: kept while the console stays too small, forgotten once it is large enough.
+TEST(SizeNotice, AfterAResizeTheNoticeUnlessThePlayerPlaysOnPastIt)
+{
+    struct Case {
+        bool tooSmall, dismissedBefore;
+        AfterResize shown;
+        bool dismissedAfter;
+    } cases[] = {
+        {true, false, AfterResize::ShowNotice, false},
+        {true, true, AfterResize::Redraw, true},
+        {false, true, AfterResize::Redraw, false},
+        {false, false, AfterResize::Redraw, false},
+    };
+    for (const Case& c : cases) {
+        bool dismissed = c.dismissedBefore;
+        EXPECT_EQ(afterResize(c.tooSmall, dismissed), c.shown) << c.tooSmall << c.dismissedBefore;
+        EXPECT_EQ(dismissed, c.dismissedAfter) << c.tooSmall << c.dismissedBefore;
     }
 }
 

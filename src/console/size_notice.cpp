@@ -22,3 +22,9 @@ SizeNotice sizeNotice(int columns, int rows)
     }
     return n;
 }
+
+AfterResize afterResize(bool tooSmall, bool& noticeDismissed)
+{
+    if (!tooSmall) noticeDismissed = false;
+    return tooSmall && !noticeDismissed ? AfterResize::ShowNotice : AfterResize::Redraw;
+}

@@ -63,23 +63,39 @@ def run(command):
     return p.returncode, p.stdout, p.stderr
 
 
-def first_difference(a, b):
+def first_difference(a, b, other):
     for i, (x, y) in enumerate(zip(a.split(b"\n"), b.split(b"\n"))):
         if x != y:
-            return "line %d: native %r, web %r" % (i + 1, x[:120], y[:120])
+            return "line %d: native %r, %s %r" % (i + 1, x[:120], other, y[:120])
     return "lengths %d and %d bytes" % (len(a), len(b))
 
 
-def compare(native, web, name, args):
-    want, got = run([native] + args), run(web + args)
+def compare(native, other_command, other, name, args):
+    want, got = run([native] + args), run(other_command + args)
     if want == got:
         return None
     parts = ("exit status", "standard output", "standard error")
     for part, w, g in zip(parts, want, got):
         if w != g:
-            detail = first_difference(w, g) if part != "exit status" else "%d and %d" % (w, g)
+            detail = first_difference(w, g, other) if part != "exit status" else "%d and %d" % (w, g)
             return "%s (%s): %s differs, %s" % (name, shlex.join(args)[:200], part, detail)
     return None
+
+
+def agree(native, other_command, other, count, workers):
+    """Every golden run, count generated cases and the bad command lines, through the native driver and
+    other_command (the other build, named other in the report), workers at a time. Exits with the
+    differences, if any."""
+    cases = list(golden_cases())
+    cases += list(generated_cases(count))
+    cases += [("bad line %d" % i, args) for i, args in enumerate(BAD_LINES)]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        problems = [p for p in pool.map(lambda c: compare(native, other_command, other, *c), cases) if p]
+    for p in problems:
+        print(p)
+    if problems:
+        sys.exit("%d of %d cases differ between the native and the %s driver" % (len(problems), len(cases), other))
+    print("native and %s drivers agree on %d cases" % (other, len(cases)))
 
 
 def main():
@@ -87,17 +103,7 @@ def main():
         sys.exit(__doc__)
     native, node, web_js = sys.argv[1:4]
     count = int(sys.argv[4]) if len(sys.argv) > 4 else 300
-    web = [node, web_js]
-    cases = list(golden_cases())
-    cases += list(generated_cases(count))
-    cases += [("bad line %d" % i, args) for i, args in enumerate(BAD_LINES)]
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-        problems = [p for p in pool.map(lambda c: compare(native, web, *c), cases) if p]
-    for p in problems:
-        print(p)
-    if problems:
-        sys.exit("%d of %d cases differ between the native and the WebAssembly driver" % (len(problems), len(cases)))
-    print("native and WebAssembly drivers agree on %d cases" % len(cases))
+    agree(native, [node, web_js], "WebAssembly", count, os.cpu_count() or 2)
 
 
 if __name__ == "__main__":

@@ -55,14 +55,8 @@ void showSizeNotice()
 
 void noteResize()
 {
-    if (!tooSmall()) {
-        con.noticeDismissed = false;
-        redrawShown();
-    } else if (!con.noticeDismissed) {
-        showSizeNotice();
-    } else {
-        redrawShown();
-    }
+    if (afterResize(tooSmall(), con.noticeDismissed) == AfterResize::ShowNotice) showSizeNotice();
+    else redrawShown();
 }
 
 }  // namespace curses_console

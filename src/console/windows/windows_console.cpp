@@ -141,14 +141,8 @@ void showSizeNotice()
 void noteResize()
 {
     readWindowSize();
-    if (!tooSmall()) {
-        con.noticeDismissed = false;
-        redrawShown();
-    } else if (!con.noticeDismissed) {
-        showSizeNotice();
-    } else {
-        redrawShown();
-    }
+    if (afterResize(tooSmall(), con.noticeDismissed) == AfterResize::ShowNotice) showSizeNotice();
+    else redrawShown();
 }
 
 void textGrid(CellGrid& grid)
