@@ -132,10 +132,6 @@ int nextCode()
     return code;
 }
 
-}  // namespace
-
-namespace {
-
 // After a byte from 128 up: the rest of its character in the locale's encoding, read and dropped, so
 // that none of its bytes is taken for a key of its own. A code that does not belong to it is left for
 // the next read.
