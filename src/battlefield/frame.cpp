@@ -6,7 +6,6 @@
 #include "battlefield/behaviours.h"
 #include "battlefield/explosions.h"
 #include "battlefield/keys.h"
-#include "console/framebuffer.h"
 #include "console/keycodes.h"
 
 namespace {
