@@ -20,6 +20,7 @@ void runGame()
         if (played == FrameGoOn) return;  // a replay ended before its level did
         const LevelOutcome outcome = finishLevel(played);
         if (outcome != NextLevel) recordEnd();
+        else recordLevelWon();
         if (outcome == GameLost) {
             showGameOver();  // the score is stored as it is drawn
             return;

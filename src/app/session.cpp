@@ -24,6 +24,8 @@ uint32_t gameSeed()
                           : session.seedGiven ? session.seed
                                               : tickCount();
     session.taken.seed = seed;
+    // In the file at once: a game ended before its first second of play still names its field.
+    if (session.recording) saveRecording();
     return seed;
 }
 
@@ -52,6 +54,13 @@ void recordKey(uint8_t key)
         framesSinceSave = 0;
         saveRecording();
     }
+}
+
+void recordLevelWon()
+{
+    if (!session.recording) return;
+    framesSinceSave = 0;
+    saveRecording();
 }
 
 void recordEnd()

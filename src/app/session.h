@@ -30,6 +30,9 @@ void keepRecordingOnSignals();
 // Appends a frame's key to the recording; now and then (about once a second of play) the file is
 // written over with all of it.
 void recordKey(uint8_t key);
+// A level has been won: the file is written now, so that a game ended on the screen after it (however
+// long it waited there) keeps the whole level.
+void recordLevelWon();
 // The game has ended as the state says (lost, or completed with the level past the last): noted in the
 // recording and the file written.
 void recordEnd();

@@ -14,6 +14,7 @@ from harness import GAME, Pane, shell_quote
 from test_terminal import game_pids, poll, read, shell_pane
 
 SIM = os.environ.get("QUENDRAX_SIM", "")
+GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "recordings")
 
 
 def record_command(path, seed=None):
@@ -24,6 +25,19 @@ def record_command(path, seed=None):
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def recorded_keys(path):
+    """The keys of a recording whose keys are all printable or escaped, one character a frame."""
+    keys = ""
+    with open(path) as f:
+        for line in f.read().splitlines():
+            if line.startswith("keys "):
+                for m in re.finditer(r"\\(\d+)(\\x[0-9a-f]{2}|[^\\])|(\\x[0-9a-f]{2}|[^\\])", line[5:]):
+                    token = m.group(2) or m.group(3)
+                    key = chr(int(token[2:], 16)) if token.startswith("\\x") else token
+                    keys += key * (int(m.group(1)) if m.group(1) else 1)
+    return keys
 
 
 def title(pane):
@@ -122,6 +136,35 @@ class RecordedInTheTerminal(unittest.TestCase):
                 # Played for about 2.6 s: a caught end keeps every frame, a kill all but the last second.
                 self.assertGreaterEqual(frames, 200 if how != "kill -9" else 100, state)
                 self.assertEqual(state["outcome"], "playing")
+
+    def test_a_kill_on_a_text_screen_keeps_the_seed_and_every_level_won(self):
+        # Seed 21's first level is won by the golden recording's first 79 keys, read one a frame.
+        level1 = recorded_keys(os.path.join(GOLDEN, "won-seed21.quendrax"))[:79]
+        for where, keys, shown, frames, level in (("the title", "", "HIGHSCORE:", 0, 1),
+                                                  ("the screen after a won level", "x" + level1, "LEVEL 2", 79, 2)):
+            with self.subTest(where=where), tempfile.TemporaryDirectory() as cwd:
+                path = os.path.join(cwd, "game.quendrax")
+                pane = shell_pane("cd %s; exec env -i PATH=/usr/bin:/bin LANG=C.UTF-8 TERM=xterm-256color %s"
+                                  % (shell_quote(cwd), record_command(path, seed=21)))
+                sid = pane.pane_pid()
+                try:
+                    pane.wait_text("HIGHSCORE:")
+                    if keys:
+                        pane.literal(keys)
+                    pane.wait_text(shown)
+                    time.sleep(0.3)
+                    for pid in game_pids(sid):
+                        os.kill(pid, signal.SIGKILL)
+                    poll(lambda: not game_pids(sid), 5, "the game to end")
+                finally:
+                    pane.close()
+                    for pid in game_pids(sid):
+                        os.kill(pid, signal.SIGKILL)
+                with open(path) as f:
+                    self.assertEqual(f.read().splitlines()[1], "seed 21", where)
+                p, state = replay_state(path)
+                self.assertEqual((p.returncode, p.stderr), (0, ""), where)
+                self.assertEqual((int(state["frames"]), int(state["level"])), (frames, level), where)
 
 
 if __name__ == "__main__":
