@@ -4,12 +4,14 @@
 
 mergeInto(LibraryManager.library, {
   quendrax_replay_take__deps: ['malloc'],
-  quendrax_replay_take: function() {
+  quendrax_replay_take: function(length) {
     var text = Module['quendraxReplay'].take();
     if (text === null) return 0;
+    // The length goes with it: a file may hold a zero byte, which the reader must see and refuse.
     var size = lengthBytesUTF8(text) + 1;
     var p = _malloc(size);
     stringToUTF8(text, p, size);
+    HEAPU32[length >> 2] = size - 1;
     return p;
   },
   quendrax_replay_refused: function(why) { Module['quendraxReplay'].refused(UTF8ToString(why)); },

@@ -124,7 +124,10 @@ class ReplayPage(unittest.TestCase):
                  ("not deflate", "#replay=" + base64.urlsafe_b64encode(b"plain text").decode().rstrip("="),
                   "holds no recording"),
                  ("no recording", "#replay=" + link_code("quendrax-recording 1\nseed 1\nkeys 6\n"),
-                  "cannot be watched: recording line 4: cut short: no end line")]
+                  "cannot be watched: recording line 4: cut short: no end line"),
+                 ("a zero byte after a whole recording",
+                  "#replay=" + link_code("quendrax-recording 1\nseed 1\nend frames 0\n\0\n"),
+                  "cannot be watched: recording line 4: text after the end line")]
         for what, fragment, says in cases:
             with self.subTest(what=what):
                 b = self.browser()

@@ -3,7 +3,6 @@
 #include "console/web/web_replay.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "app/session.h"
@@ -17,14 +16,15 @@ constexpr uint64_t MostPageFrames = 1800000;
 
 void takePageReplay()
 {
-    char* text = quendrax_replay_take();
+    uint32_t length = 0;
+    char* text = quendrax_replay_take(&length);
     session.replaying = false;
     // The page plays one game after another: each one's recording starts empty.
     session.taken = Recording{};
     session.takenFrames = 0;
     if (text) {
         RecordingError error;
-        if (readRecording(text, std::strlen(text), session.watched, error, MostPageFrames)) {
+        if (readRecording(text, length, session.watched, error, MostPageFrames)) {
             session.replaying = true;
         } else {
             const std::string why = "recording line " + std::to_string(error.line) + ": " + error.what;
