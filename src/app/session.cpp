@@ -31,12 +31,14 @@ uint32_t gameSeed()
 
 bool startRecording(const char* path, std::string& why)
 {
-    if (!openRecordFile(path, why)) return false;
+    // Its first text (seed 0 and no frames, written again once the seed is chosen) is written at once,
+    // so that a file that takes nothing is said now.
+    const std::string first = recordingText(session.taken);
+    if (!openRecordFile(path, first.data(), first.size(), why)) return false;
     // All the room the recording can take, kept from the start: its keys never move, so a signal
     // handler can write them out. Pages are only touched as the keys arrive.
     session.taken.keys.reserve(MostRecordedFrames);
     session.recording = true;
-    saveRecording();
     return true;
 }
 

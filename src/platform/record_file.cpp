@@ -37,14 +37,26 @@ void onEndingSignal(int sig)
 
 }  // namespace
 
-bool openRecordFile(const char* path, std::string& why)
+bool openRecordFile(const char* path, const char* text, size_t length, std::string& why)
 {
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         why = std::strerror(errno);
         return false;
     }
+    // A file that opens may still take nothing (a full disk): found out now, before the game starts.
+    for (size_t done = 0; done < length;) {
+        const ssize_t n = pwrite(fd, text + done, length - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            why = n < 0 ? std::strerror(errno) : "nothing could be written";
+            close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
     file.fd = fd;
+    file.written = static_cast<off_t>(length);
     return true;
 }
 

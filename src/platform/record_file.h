@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string>
 
-// Creates the file at path, or empties it, for writing. False, with the reason in why, when it cannot
-// be written; nothing is open then.
-bool openRecordFile(const char* path, std::string& why);
+// Creates the file at path, or empties it, and writes text as its first content. False, with the reason
+// in why, when it cannot be written, a full disk included; nothing is open then.
+bool openRecordFile(const char* path, const char* text, size_t length, std::string& why);
 // A new text for the whole file: begin, the text in pieces, end (which cuts off what was there beyond
 // it). Each is async-signal-safe and does nothing while no file is open; a failed write is not reported.
 void beginRecordFile();

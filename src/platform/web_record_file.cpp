@@ -1,7 +1,7 @@
 // The record file in a web page: there is none; the page takes the recording from memory.
 #include "platform/record_file.h"
 
-bool openRecordFile(const char*, std::string& why)
+bool openRecordFile(const char*, const char*, size_t, std::string& why)
 {
     why = "no files in a web page";
     return false;

@@ -41,7 +41,7 @@ std::string errorText(DWORD error)
 
 }  // namespace
 
-bool openRecordFile(const char* path, std::string& why)
+bool openRecordFile(const char* path, const char* text, size_t textLength, std::string& why)
 {
     // The path as the player typed it, in UTF-8; a path that is not UTF-8 is refused, never guessed at.
     const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
@@ -57,7 +57,16 @@ bool openRecordFile(const char* path, std::string& why)
         why = errorText(GetLastError());
         return false;
     }
+    // A file that opens may still take nothing (a full disk): found out now, before the game starts.
     file.handle = handle;
+    beginRecordFile();
+    appendRecordFile(text, textLength);
+    if (file.written != textLength) {
+        why = errorText(GetLastError());
+        CloseHandle(handle);
+        file.handle = INVALID_HANDLE_VALUE;
+        return false;
+    }
     return true;
 }
 

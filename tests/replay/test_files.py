@@ -137,10 +137,15 @@ class GameCommandLine(unittest.TestCase):
 
     def test_an_unwritable_record_file_is_said_before_the_game(self):
         with tempfile.TemporaryDirectory() as d:
-            path = os.path.join(d, "no-such-folder", "game.quendrax")
-            p = run(GAME, "--record", path)
-            self.assertEqual(p.returncode, 1)
-            self.assertEqual(p.stderr, "quendrax: cannot write %s: No such file or directory\n" % path)
+            # A file that cannot be made, and one that opens but takes nothing (a full disk).
+            cases = [(os.path.join(d, "no-such-folder", "game.quendrax"), "No such file or directory")]
+            if os.path.exists("/dev/full"):
+                cases.append(("/dev/full", "No space left on device"))
+            for path, why in cases:
+                with self.subTest(path=path):
+                    p = run(GAME, "--record", path)
+                    self.assertEqual(p.returncode, 1)
+                    self.assertEqual(p.stderr, "quendrax: cannot write %s: %s\n" % (path, why))
 
 
 if __name__ == "__main__":
