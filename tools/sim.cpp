@@ -72,40 +72,42 @@ Options parseOptions(int argc, char** argv)
 {
     Options o;
     bool haveSeed = false, haveFrames = false, haveStart = false;
+    const char* usage = usageText;  // the recording's once --replay has been met
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--replay") usage = replayUsageText;
         auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) fail(std::string(name) + " needs a value");
+            if (i + 1 >= argc) fail(std::string(name) + " needs a value", usage);
             return argv[++i];
         };
         long long n = 0;
         if (arg == "--seed") {
             const char* v = value("--seed");
             if (!parseNumber(v, 0, 4294967295ull, n))
-                fail(std::string("--seed must be 0 to 4294967295, not '") + v + "'");
+                fail(std::string("--seed must be 0 to 4294967295, not '") + v + "'", usage);
             o.seed = static_cast<uint32_t>(n);
             haveSeed = true;
         } else if (arg == "--frames") {
             const char* v = value("--frames");
             if (!parseNumber(v, 0, 9223372036854775807ull, n))
-                fail(std::string("--frames must be a whole number of 0 or more, not '") + v + "'");
+                fail(std::string("--frames must be a whole number of 0 or more, not '") + v + "'", usage);
             o.frames = static_cast<uint64_t>(n);
             haveFrames = true;
         } else if (arg == "--level") {
             const char* v = value("--level");
-            if (!parseNumber(v, 1, 5, n)) fail(std::string("--level must be 1 to 5, not '") + v + "'");
+            if (!parseNumber(v, 1, 5, n)) fail(std::string("--level must be 1 to 5, not '") + v + "'", usage);
             o.level = static_cast<int>(n);
             haveStart = true;
         } else if (arg == "--score") {
             const char* v = value("--score");
             if (!parseNumber(v, INT32_MIN, INT32_MAX, n))
-                fail(std::string("--score must be a signed 32-bit number, not '") + v + "'");
+                fail(std::string("--score must be a signed 32-bit number, not '") + v + "'", usage);
             o.score = static_cast<int32_t>(n);
             haveStart = true;
         } else if (arg == "--keys") {
             const char* v = value("--keys");
             for (const char* p = v; *p; ++p)
-                if (*p < 32 || *p > 126) fail("--keys takes printable ASCII characters only");
+                if (*p < 32 || *p > 126) fail("--keys takes printable ASCII characters only", usage);
             o.keys = v;
             haveStart = true;
         } else if (arg == "--replay") {
@@ -115,7 +117,7 @@ Options parseOptions(int argc, char** argv)
         } else if (arg == "--screen") {
             o.screen = true;
         } else {
-            fail("unknown option '" + arg + "'");
+            fail("unknown option '" + arg + "'", usage);
         }
     }
     if (o.replay) {

@@ -107,9 +107,23 @@ class DriverReplay(unittest.TestCase):
             p = run(SIM, "--replay", path)
             self.assertEqual((p.returncode, p.stderr), (0, ""))
             self.assertIn("outcome lost\n", p.stdout)
-            p = run(SIM, "--replay", path, "--seed", "3")
-            self.assertEqual(p.returncode, 2)
-            self.assertIn("only --trace and --screen", p.stderr)
+
+    def test_a_bad_command_line_shows_the_usage_of_its_form(self):
+        seed_usage = "usage: quendrax-sim --seed N --frames N [--level L] [--score A] [--keys STRING] [--trace] " \
+                     "[--screen]\n"
+        replay_usage = "usage: quendrax-sim --replay FILE [--trace] [--screen]\n"
+        path = os.path.join(GOLDEN, "lost-seed21.quendrax")
+        for args, says, usage in ((["--seed", "1", "--bogus"], "unknown option '--bogus'", seed_usage),
+                                  (["--frames", "1"], "--seed is required", seed_usage),
+                                  (["--replay"], "--replay needs a value", replay_usage),
+                                  (["--replay", path, "--bogus"], "unknown option '--bogus'", replay_usage),
+                                  (["--replay", path, "--seed", "3"], "only --trace and --screen", replay_usage)):
+            with self.subTest(args=args):
+                p = run(SIM, *args)
+                self.assertEqual((p.returncode, p.stdout), (2, ""))
+                what, shown = p.stderr.splitlines(True)
+                self.assertTrue(what.startswith("quendrax-sim: ") and says in what, what)
+                self.assertEqual(shown, usage)
 
 
 class GameCommandLine(unittest.TestCase):
