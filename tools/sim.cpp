@@ -45,11 +45,13 @@ struct Options {
     std::exit(2);
 }
 
-// A whole decimal number with an optional minus sign, within [lo, hi].
+// A whole decimal number within [lo, hi], with a minus sign allowed only where lo is below 0: "-0" is
+// no seed, frame count or level.
 bool parseNumber(const char* text, long long lo, unsigned long long hi, long long& out)
 {
     const char* p = text;
     bool negative = *p == '-';
+    if (negative && lo >= 0) return false;
     if (negative) ++p;
     if (*p == '\0') return false;
     unsigned long long value = 0;

@@ -263,9 +263,9 @@ def summarize(text):
 # Command lines that must be refused: exit 2, nothing on stdout, one line and the usage on stderr.
 BAD_ARGS = [
     [], ['--seed', '1'], ['--frames', '1'], ['--seed'], ['--seed', '1', '--frames'],
-    ['--seed', 'x', '--frames', '1'], ['--seed', '-1', '--frames', '1'],
+    ['--seed', 'x', '--frames', '1'], ['--seed', '-1', '--frames', '1'], ['--seed', '-0', '--frames', '1'],
     ['--seed', '4294967296', '--frames', '1'], ['--seed', '', '--frames', '1'],
-    ['--seed', '1', '--frames', '-1'], ['--seed', '1', '--frames', '1e3'],
+    ['--seed', '1', '--frames', '-1'], ['--seed', '1', '--frames', '-0'], ['--seed', '1', '--frames', '1e3'],
     ['--seed', '1', '--frames', '2', '--level', '0'], ['--seed', '1', '--frames', '2', '--level', '6'],
     ['--seed', '1', '--frames', '2', '--level', '-1'], ['--seed', '1', '--frames', '2', '--level', 'x'],
     ['--seed', '1', '--frames', '2', '--score', '2147483648'],
