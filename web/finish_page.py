@@ -10,8 +10,8 @@ the page, deflated together as base64 (under half their size as plain text and b
 inflates with the browser's DecompressionStream, running the script and handing it the WebAssembly
 through Module.instantiateWasm: one request for all of the game, and no fetch, which a page opened from
 a file could not make. The @QUENDRAX_...@ names of the files the page links to are filled in, and
-PAGE_DIR is left holding this version's files alone. index.html and sw.js keep their names: the first is what a player opens, the
-second must stay where it was registered."""
+PAGE_DIR is left holding this version's files alone. index.html and sw.js keep their names: the first
+is what a player opens, the second must stay where it was registered."""
 import base64
 import hashlib
 import json
@@ -21,8 +21,8 @@ import struct
 import sys
 import zlib
 
-# The game: the runtime's script and its WebAssembly, deflated together as base64 (the script is two
-# fifths of the page's weight as plain text, a third of that deflated). Inflated with the browser's
+# The game: the runtime's script and its WebAssembly, deflated together as base64 (as plain text the
+# script was half the page's weight; deflated it is a third of that). Inflated with the browser's
 # DecompressionStream, the script is run as an inline one, and the WebAssembly handed to it through
 # Module.instantiateWasm. A browser that cannot do this shows why, through Module.onAbort.
 LOADER = """<script>
