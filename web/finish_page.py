@@ -5,13 +5,13 @@ what it holds), so that a new version is never taken for an old one a browser or
 
     finish_page.py PARTS_DIR WEB_SOURCE_DIR PAGE_DIR
 
-PARTS_DIR holds index.html, index.js and index.wasm as linked. The script goes inside the page, and the
-WebAssembly inside it as deflated base64 (a third of its size as plain base64), which the page inflates
-with the browser's DecompressionStream and hands to the runtime through Module.instantiateWasm: one
-request for all of the game, and no fetch, which a page opened from a file could not make. The
-@QUENDRAX_...@ names of the files the page links to are filled in, and PAGE_DIR is left holding this
-version's files alone. index.html and sw.js keep their names: the first is what a player opens, the
-second must stay where it was registered."""
+PARTS_DIR holds index.html, index.js and index.wasm as linked. The script and the WebAssembly go inside
+the page, deflated together as base64 (under half their size as plain text and base64), which the page
+inflates with the browser's DecompressionStream, running the script and handing it the WebAssembly
+through Module.instantiateWasm: one request for all of the game, and no fetch, which a page opened from
+a file could not make. The @QUENDRAX_...@ names of the files the page links to are filled in, and
+PAGE_DIR is left holding this version's files alone. index.html and sw.js keep their names: the first
+is what a player opens, the second must stay where it was registered."""
 import base64
 import hashlib
 import json
@@ -21,16 +21,31 @@ import struct
 import sys
 import zlib
 
-# Runs before the runtime's script: the game's WebAssembly, inflated and instantiated for the runtime.
-WASM_LOADER = """<script>
-  Module.instantiateWasm = function(imports, receive) {
-    var text = atob(%(wasm)s), bytes = new Uint8Array(text.length);
-    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-    new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'))).arrayBuffer()
-      .then(function(binary) { return WebAssembly.instantiate(binary, imports); })
-      .then(function(result) { receive(result.instance, result.module); }, Module.onAbort);
-    return {};
-  };
+# The game: the runtime's script and its WebAssembly, deflated together as base64 (as plain text the
+# script was half the page's weight; deflated it is a third of that). Inflated with the browser's
+# DecompressionStream, the script is run as an inline one, and the WebAssembly handed to it through
+# Module.instantiateWasm. A browser that cannot do this shows why, through Module.onAbort.
+LOADER = """<script>
+  (function() {
+    try {
+      var text = atob(%(payload)s), bytes = new Uint8Array(text.length);
+      for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+      new Response(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'))).arrayBuffer()
+        .then(function(whole) {
+          var wasm = whole.slice(%(script_length)d);
+          Module.instantiateWasm = function(imports, receive) {
+            WebAssembly.instantiate(wasm, imports)
+              .then(function(result) { receive(result.instance, result.module); }, Module.onAbort);
+            return {};
+          };
+          var script = document.createElement('script');
+          script.text = new TextDecoder().decode(new Uint8Array(whole, 0, %(script_length)d));
+          document.body.appendChild(script);
+        }).catch(Module.onAbort);
+    } catch (e) {
+      Module.onAbort(e);
+    }
+  })();
 </script>
 """
 
@@ -120,14 +135,15 @@ def inline_script(parts):
     """index.html with the script and the WebAssembly inside it."""
     with open(os.path.join(parts, "index.html"), encoding="utf-8") as f:
         index = f.read()
-    with open(os.path.join(parts, "index.js"), encoding="utf-8") as f:
+    with open(os.path.join(parts, "index.js"), "rb") as f:
         script = f.read()
     with open(os.path.join(parts, "index.wasm"), "rb") as f:
-        wasm = base64.b64encode(zlib.compress(f.read(), 9)).decode("ascii")
+        wasm = f.read()
     tag = re.search(r'<script[^>]*src="index\.js"[^>]*></script>', index)
-    if not tag or "</script" in script.lower():
+    if not tag:
         sys.exit("finish_page.py: the linked page does not load index.js as expected")
-    inline = WASM_LOADER % {"wasm": json.dumps(wasm)} + "<script>\n" + script + "\n</script>"
+    payload = base64.b64encode(zlib.compress(script + wasm, 9)).decode("ascii")
+    inline = LOADER % {"payload": json.dumps(payload), "script_length": len(script)}
     return index[:tag.start()] + inline + index[tag.end():]
 
 

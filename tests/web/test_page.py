@@ -317,6 +317,15 @@ class ChromiumPageTest(PageTests, unittest.TestCase):
                        and "HIGHSCORE: " in b.text(0))
                 self.assert_title(b, 0)
 
+    def test_a_browser_that_cannot_inflate_the_game_says_so(self):
+        b = self.make("delete window.DecompressionStream;")
+        self.addCleanup(b.close)
+        b.get(self.server.url)
+        why = b.wait("the line saying why", lambda: b.js(
+            "var f = document.getElementById('failed'); return !f.hidden && f.textContent"))
+        self.assertIn("could not start", why)
+        self.assertIn("DecompressionStream", why)
+
     def centre_of(self, b, selector):
         return b.js("var r = document.querySelector(arguments[0]).getBoundingClientRect();"
                     " return [r.left + r.width / 2, r.top + r.height / 2, r.width, r.height];", selector)
