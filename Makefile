@@ -1,4 +1,5 @@
-# For those who have make: `make play` and `make test` are ./play.sh and ./test.sh, `make` builds.
+# For those who have make: `make play` and `make test` are ./play.sh and ./test.sh, `make` builds the
+# game.
 # BUILD_DIR (default: build) and CMAKE_FLAGS choose the build, from the environment or the command
 # line alike.
 BUILD_DIR ?= build
@@ -10,9 +11,11 @@ run := env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL
 
 .PHONY: all play test deps clean
 
+# Only the build set is installed, so a new directory builds the game alone, as ./play.sh makes it;
+# one that ./test.sh made keeps its tests.
 all:
 	@$(run) tools/deps.sh build
-	@$(run) tools/build.sh "$(BUILD_DIR)"
+	@$(run) QUENDRAX_NEW_DIR_FLAGS="-DQUENDRAX_TESTS=OFF -DQUENDRAX_BENCH=OFF" tools/build.sh "$(BUILD_DIR)"
 
 # Installs the Debian packages the build and the tests need, when one is missing (root or sudo).
 deps:

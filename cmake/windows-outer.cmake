@@ -4,7 +4,7 @@
 option(QUENDRAX_WINDOWS "Cross-build the Windows programs with MinGW-w64 and test them under Wine" ${QUENDRAX_TESTS})
 
 set(QUENDRAX_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
-set(QUENDRAX_WINDOWS_TESTS windows_agreement windows_scorefile windows_console_table windows_game)
+set(QUENDRAX_WINDOWS_TESTS windows_agreement windows_scorefile windows_console_table windows_game windows_package)
 set(QUENDRAX_WINDOWS_SKIP)
 if(NOT QUENDRAX_WINDOWS)
   set(QUENDRAX_WINDOWS_SKIP "Windows build switched off (QUENDRAX_WINDOWS=OFF)")
@@ -77,3 +77,7 @@ set_tests_properties(windows_agreement PROPERTIES FIXTURES_REQUIRED wine TIMEOUT
 set_tests_properties(windows_console_table windows_game PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 180
   LABELS "windows;tmux" RUN_SERIAL TRUE SKIP_REGULAR_EXPRESSION "skipped 'no quendrax.exe"
   ENVIRONMENT "${QUENDRAX_WINE_ENV};QUENDRAX_WINE=${QUENDRAX_WINE};QUENDRAX_WINDOWS_GAME=${QUENDRAX_WINDOWS_DIR}/quendrax.exe")
+# The players' zip, made by tools/build-windows.sh in a directory of its own, twice: the same bytes.
+add_test(NAME windows_package
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/windows/test_package.py ${CMAKE_BINARY_DIR}/windows-package)
+set_tests_properties(windows_package PROPERTIES TIMEOUT 600 LABELS windows SKIP_REGULAR_EXPRESSION "skipped '")

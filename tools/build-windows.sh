@@ -1,7 +1,8 @@
 #!/bin/sh
 # Cross-builds the game for Windows (64-bit) with MinGW-w64, installing the Debian packages it needs
 # when one is missing, and packs it for players:
-#   tools/build-windows.sh [DIR]     (default DIR: build-windows beside this script's folder)
+#   tools/build-windows.sh [DIR]     (default DIR: build-windows beside this script's folder; JOBS jobs,
+#                                    default one per core)
 # DIR then holds quendrax.exe and quendrax-sim.exe (the headless driver), each linked whole (no DLL
 # beyond Windows's own), and quendrax-windows.zip: the game, the README, the licence and the manual
 # page as text, with Windows line ends.
@@ -15,7 +16,7 @@ command -v ninja >/dev/null 2>&1 && generator="-G Ninja"
 # shellcheck disable=SC2086 # the generator option is words
 cmake -S "$source_dir" -B "$build_dir" $generator -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" >/dev/null
-jobs=$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 2)}
 cmake --build "$build_dir" --parallel "$jobs" --target quendrax quendrax-sim
 
 # Each program may load Windows's own libraries and nothing else.
@@ -32,7 +33,8 @@ done
 package="$build_dir/package"
 rm -rf "$package"
 mkdir -p "$package/quendrax"
-x86_64-w64-mingw32-strip -o "$package/quendrax/quendrax.exe" "$build_dir/quendrax.exe"
+# strip writes the time into a Windows program's header unless given one: none, as the link leaves it.
+SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip -o "$package/quendrax/quendrax.exe" "$build_dir/quendrax.exe"
 # Text files with CR LF line ends, as Notepad and every Windows editor read them.
 crlf() { sed 's/$/\r/' "$1" > "$2"; }
 crlf "$source_dir/README.md" "$package/quendrax/README.txt"

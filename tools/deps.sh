@@ -64,26 +64,31 @@ done
 [ -n "$missing" ] || exit 0
 missing=${missing# }
 
-if [ "$(id -u)" = 0 ]; then
-    as_root=""
-elif command -v sudo >/dev/null 2>&1; then
-    as_root="sudo"
-else
-    # Only the install is suggested as root: a build or a game run as root in a user's clone would
-    # leave files there (the build, save.dat) that the user can no longer write.
+# cannot_install WHY: says what to install as root, and fails. Only the install is suggested as root:
+# a build or a game run as root in a user's clone would leave files there (the build, save.dat) that
+# the user can no longer write.
+cannot_install() {
     cat >&2 <<EOF
 $me: these Debian packages are missing: $missing
-You are not root and sudo is not installed, so they cannot be installed from here. Either
+$1, so they cannot be installed from here. Either
   - as root, install them:  apt-get install $missing
   - or have sudo installed and allowed for your user (as root: apt-get install sudo;
     usermod -aG sudo $(id -un); then log in again).
 Then run your command again as yourself.
 EOF
     exit 1
+}
+
+if [ "$(id -u)" = 0 ]; then
+    as_root=""
+elif command -v sudo >/dev/null 2>&1; then
+    as_root="sudo"
+else
+    cannot_install "You are not root and sudo is not installed"
 fi
 
 # Asked once, before the progress line, so that sudo's question stands on a line of its own.
-[ -z "$as_root" ] || sudo -v
+[ -z "$as_root" ] || sudo -v || cannot_install "You are not root and sudo did not let you in"
 
 log=$(mktemp "${TMPDIR:-/tmp}/quendrax-deps.XXXXXX")
 if [ -t 1 ]; then on_terminal=1; else on_terminal=0; fi

@@ -73,10 +73,11 @@ bool loadConsoleCases(const char* path, ConsoleCases& cases, std::string& error)
         if (what == "write" && w.size() == 2) {
             cases.writes.push_back(WriteCase{w[1], {}, {}});
             in_ = In::Write;
-        } else if (what == "put" && in_ == In::Write) {
+        } else if (what == "put" && (in_ == In::Write || in_ == In::Alert)) {
             CaseText t;
             if (!caseText(w, t)) return bad("put ROW COLUMN \"TEXT\"");
-            cases.writes.back().puts.push_back(t);
+            if (in_ == In::Write) cases.writes.back().puts.push_back(t);
+            else cases.alerts.back().puts.push_back(t);
         } else if (what == "see" && (in_ == In::Write || in_ == In::Alert)) {
             CaseText t;
             if (!caseText(w, t)) return bad("see ROW COLUMN \"TEXT\"");
@@ -99,7 +100,7 @@ bool loadConsoleCases(const char* path, ConsoleCases& cases, std::string& error)
             k.code = NoKey;
             cases.keySections.back().keys.push_back(k);
         } else if (what == "alert" && w.size() == 4) {
-            cases.alerts.push_back(AlertCase{w[1], w[2], w[3], {}, {}, {}});
+            cases.alerts.push_back(AlertCase{w[1], w[2], w[3], {}, {}, {}, {}});
             in_ = In::Alert;
         } else if (what == "ignore" && in_ == In::Alert) {
             cases.alerts.back().ignore.assign(w.begin() + 1, w.end());

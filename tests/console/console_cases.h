@@ -29,9 +29,11 @@ struct KeySection {
     std::vector<KeyCase> keys;
 };
 
+// The screen cleared and each put written but not shown, then the alert over it: the screen shows the
+// see lines while it stands.
 struct AlertCase {
     std::string text, caption, detail;
-    std::vector<CaseText> sees;
+    std::vector<CaseText> puts, sees;
     std::vector<std::string> ignore;
     std::string dismiss;
 };

@@ -104,7 +104,10 @@ int playTable(const ConsoleCases& cases)
     }
     int count = 0;
     for (const AlertCase& a : cases.alerts) {
-        show("");
+        // The screen under it written and not yet shown, as game over's is when its store fails.
+        clearScreen();
+        setColour(White, Black, false);
+        for (const CaseText& p : a.puts) putText(p.row, p.column, p.text.c_str());
         showAlert(a.text.c_str(), a.caption.c_str(), a.detail.c_str());
         show(("alert " + std::to_string(++count) + " dismissed").c_str());
         waitForNext();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """tools/build.sh against a stand-in for cmake: output to the logs, the count of steps on the screen,
-the failed step's part of the log shown; and tools/skipped-tests.py on stored results: each skip with
-its reason, and --strict failing on one that is not a known one."""
+the failed step's part of the log shown; make's build, in the directory the environment names; and
+tools/skipped-tests.py on stored results: each skip with its reason, and --strict failing on one that
+is not a known one."""
 import os
 import shutil
 import stat
@@ -122,6 +123,36 @@ class Build(Stubbed):
         self.assertIn("CMakeCache.txt is not yours to write (was it built as root?); as root: chown -R ",
                       run.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.stub, "cmake.calls")))
+
+
+@unittest.skipUnless(shutil.which("make"), "make is not installed")
+class Makefile(Stubbed):
+    def test_make_builds_the_game_alone_in_the_build_the_environment_names_without_directory_chatter(self):
+        # A copy of the Makefile and tools/build.sh, with a tools/deps.sh that notes its group.
+        tree = os.path.join(self.stub, "clone")
+        os.makedirs(os.path.join(tree, "tools"))
+        shutil.copy(os.path.join(ROOT, "Makefile"), tree)
+        shutil.copy(BUILD, os.path.join(tree, "tools"))
+        deps = os.path.join(tree, "tools", "deps.sh")
+        with open(deps, "w") as f:
+            f.write('#!/bin/sh\necho "$1" >> "$STUB/deps.calls"\n')
+        os.chmod(deps, 0o755)
+        os.symlink(shutil.which("make"), os.path.join(self.bin, "make"))
+        mine = os.path.join(self.stub, "mine")
+        run = subprocess.run(["make"], cwd=tree, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                             timeout=60, env={"PATH": self.bin, "STUB": self.stub, "BUILD_DIR": mine,
+                                              "CMAKE_FLAGS": "-DQUENDRAX_WERROR=ON", "JOBS": "2"})
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(os.path.join(self.stub, "deps.calls")) as f:
+            self.assertEqual(f.read().split(), ["build"])
+        with open(os.path.join(self.stub, "cmake.calls")) as f:
+            configure = f.readline().split()
+        # The build set has no test libraries: a new directory is made for the game alone.
+        self.assertEqual(configure[:4], ["-S", tree, "-B", mine])
+        for flag in ("-DQUENDRAX_TESTS=OFF", "-DQUENDRAX_BENCH=OFF", "-DQUENDRAX_WERROR=ON"):
+            self.assertIn(flag, configure)
+        self.assertEqual(run.stdout.splitlines()[0], "  configuring " + mine)
+        self.assertNotIn("directory '", run.stdout)
 
 
 class SkippedTests(Stubbed):

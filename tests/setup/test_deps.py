@@ -57,10 +57,13 @@ class Deps(unittest.TestCase):
             f.write(text)
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR)
 
-    def user(self, uid, sudo):
+    def user(self, uid, sudo, allowed=True):
         self.script("id", "#!/bin/sh\n[ \"$1\" = -un ] && echo player || echo %d\n" % uid)
         if sudo:
-            self.script("sudo", "#!/bin/sh\necho \"$*\" >> \"$STUB/sudo.calls\"\n[ \"$1\" = -v ] || exec \"$@\"\n")
+            refusal = "" if allowed else \
+                "echo 'Sorry, user player may not run sudo on trial.' >&2; exit 1\n"
+            self.script("sudo", "#!/bin/sh\necho \"$*\" >> \"$STUB/sudo.calls\"\n" + refusal +
+                        "[ \"$1\" = -v ] || exec \"$@\"\n")
 
     def run_deps(self, group="build"):
         env = {"PATH": self.bin, "STUB": self.stub, "TMPDIR": self.stub}
@@ -75,13 +78,18 @@ class Deps(unittest.TestCase):
             return f.read().splitlines()
 
     def test_a_user_without_root_or_sudo_is_told_to_install_as_root_and_never_to_build_as_root(self):
-        self.user(1000, sudo=False)
-        run = self.run_deps("build")
-        self.assertEqual(run.returncode, 1)
-        self.assertIn("as root, install them:  apt-get install cmake ninja-build make g++ libncurses-dev", run.stderr)
-        self.assertIn("Then run your command again as yourself.", run.stderr)
-        self.assertNotIn("this command again as root", run.stderr)
-        self.assertEqual(self.calls("apt-get"), [])
+        # No sudo at all, and a sudo that will not let the user in.
+        for sudo, why in ((False, "sudo is not installed"), (True, "sudo did not let you in")):
+            with self.subTest(why=why):
+                self.user(1000, sudo=sudo, allowed=False)
+                run = self.run_deps("build")
+                self.assertEqual(run.returncode, 1)
+                self.assertIn("You are not root and %s, so they cannot be installed from here." % why, run.stderr)
+                self.assertIn("as root, install them:  apt-get install cmake ninja-build make g++ libncurses-dev",
+                              run.stderr)
+                self.assertIn("Then run your command again as yourself.", run.stderr)
+                self.assertNotIn("this command again as root", run.stderr)
+                self.assertEqual(self.calls("apt-get"), [])
 
     def test_root_installs_with_progress_and_without_questions(self):
         self.user(0, sudo=False)

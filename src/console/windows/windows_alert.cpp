@@ -92,7 +92,10 @@ void showAlert(const char* text, const char* caption, const char* detail)
     // A key still held from play must not dismiss the alert unseen.
     FlushConsoleInputBuffer(con.input);
     while (takeKey() != NoKey) {}
-    const CellGrid under = con.shown;
+    // Over the screen as it stands: a text screen written and not yet shown (game over's, when its
+    // store fails) is the one under the box, as on a terminal.
+    CellGrid under;
+    screenGrid(under);
     showBox(under, lines);
     for (;;) {
         const InputSeen seen = pumpInput(true);

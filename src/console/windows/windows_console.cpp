@@ -201,11 +201,16 @@ void showCells(const CellGrid& grid)
     con.shownKnown = true;
 }
 
+void screenGrid(CellGrid& grid)
+{
+    if (con.showingText) textGrid(grid);
+    else frameGrid(grid);
+}
+
 void redrawShown()
 {
     CellGrid grid;
-    if (con.showingText) textGrid(grid);
-    else frameGrid(grid);
+    screenGrid(grid);
     forgetShown();
     showCells(grid);
 }

@@ -61,6 +61,9 @@ WORD cellAttributes(int fg, int bg, bool bold);
 void showCells(const CellGrid& grid);
 // The next showCells writes every cell.
 inline void forgetShown() { con.shownKnown = false; }
+// The screen as the game left it: the text screen as putText left it, shown or not yet, or the last
+// frame.
+void screenGrid(CellGrid& grid);
 // Shows again, whole, what the game last showed: the text screen or the last frame.
 void redrawShown();
 
