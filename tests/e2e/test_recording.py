@@ -44,6 +44,12 @@ def title(pane):
     return pane.tmux("display-message", "-p", "-t", "game", "#{pane_title}").strip()
 
 
+def kill_game(sid):
+    """Kills every game process of the pane's session with SIGKILL, as a crash or `kill -9` would."""
+    for pid in game_pids(sid):
+        os.kill(pid, signal.SIGKILL)
+
+
 def replay_state(path):
     p = subprocess.run([SIM, "--replay", path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                        timeout=60)
@@ -123,13 +129,11 @@ class RecordedInTheTerminal(unittest.TestCase):
                     elif how == "a closed window":
                         pane.tmux("kill-pane", "-t", "game", check=False)
                     else:
-                        for pid in game_pids(sid):
-                            os.kill(pid, signal.SIGKILL)
+                        kill_game(sid)
                     poll(lambda: not game_pids(sid), 5, "the game to end")
                 finally:
                     pane.close()
-                    for pid in game_pids(sid):
-                        os.kill(pid, signal.SIGKILL)
+                    kill_game(sid)
                 p, state = replay_state(path)
                 self.assertEqual((p.returncode, p.stderr), (0, ""), how)
                 frames = int(state["frames"])
@@ -153,13 +157,11 @@ class RecordedInTheTerminal(unittest.TestCase):
                         pane.literal(keys)
                     pane.wait_text(shown)
                     time.sleep(0.3)
-                    for pid in game_pids(sid):
-                        os.kill(pid, signal.SIGKILL)
+                    kill_game(sid)
                     poll(lambda: not game_pids(sid), 5, "the game to end")
                 finally:
                     pane.close()
-                    for pid in game_pids(sid):
-                        os.kill(pid, signal.SIGKILL)
+                    kill_game(sid)
                 with open(path) as f:
                     self.assertEqual(f.read().splitlines()[1], "seed 21", where)
                 p, state = replay_state(path)
