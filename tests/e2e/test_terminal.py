@@ -363,12 +363,14 @@ def step_every_key(test, term):
                             raise PlayerGone()
                         try_step(test, pane, *step)
                     else:
-                        test.fail("no room found to try " + key)
+                        # Soldiers kept the way shut for a dozen looks: play again from a new start.
+                        raise PlayerGone()
                     todo.pop(0)
                 return
             except PlayerGone:
                 continue  # dead or shut in: play again from the next start
-    test.fail("the player kept dying or was shut in before every key was tried")
+    test.fail("the player kept dying or was shut in before every key was tried (left: %s)"
+              % ", ".join(key for key, _dx, _dy in todo))
 
 
 class Keys(unittest.TestCase):
