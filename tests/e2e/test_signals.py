@@ -43,6 +43,11 @@ SANITIZED = os.environ.get("QUENDRAX_SANITIZED") == "ON"
 SANITIZER_SIGNALS = {signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE}
 
 
+def contents(path, mode="r"):
+    with open(path, mode) as f:
+        return f.read()
+
+
 def ended_by(status, sig):
     return status == -sig or (SANITIZED and sig in SANITIZER_SIGNALS and status == 1)
 
@@ -106,8 +111,11 @@ class Run:
     def _read(self):
         while True:
             # The terminal hands written bytes on to its other end a moment later: once the program
-            # has ended, what it wrote last may still be on its way.
-            ready, _, _ = select.select([self.master], [], [], 0.3 if self.process.poll() is not None else 0.05)
+            # has ended, what it wrote last may still be on its way. So the reading ends only after a
+            # longer wait begun when the program was already seen ended: one that began before (a
+            # handler's last writes, then the end) would miss them on a busy machine.
+            ended = self.process.poll() is not None
+            ready, _, _ = select.select([self.master], [], [], 0.3 if ended else 0.05)
             if ready:
                 try:
                     data = os.read(self.master, 65536)
@@ -117,7 +125,7 @@ class Run:
                     return
                 with self.lock:
                     self.output += data
-            elif self.process.poll() is not None:
+            elif ended:
                 return
 
     def text(self):
@@ -211,7 +219,7 @@ class Signals(unittest.TestCase):
             wrong = run.given_back()
             if not ended_by(status, sig):
                 wrong = "status %d; %s" % (status, wrong)
-            if phase == "store" and open(os.path.join(cwd, "save.dat"), "rb").read() != b"\x32\x00\x00\x00":
+            if phase == "store" and contents(os.path.join(cwd, "save.dat"), "rb") != b"\x32\x00\x00\x00":
                 wrong = "the score file changed; %s" % wrong
             return wrong
         finally:
@@ -246,7 +254,7 @@ class Signals(unittest.TestCase):
                 wrong = run.given_back()
                 if status != -sig:
                     wrong = "status %d; %s" % (status, wrong)
-                if step not in open(log).read().split("\n"):
+                if step not in contents(log).split("\n"):
                     wrong = "the step was never reached"
                 return wrong
             finally:
@@ -271,7 +279,7 @@ class Signals(unittest.TestCase):
                 run.wait_output(b"HIGHSCORE")
                 if step in OPENING:
                     deadline = time.time() + 5
-                    while "stopped" not in (open(log).read() if os.path.exists(log) else ""):
+                    while "stopped" not in (contents(log) if os.path.exists(log) else ""):
                         if time.time() > deadline:
                             return "never stopped"
                         time.sleep(0.02)
@@ -284,7 +292,7 @@ class Signals(unittest.TestCase):
                 run.wait_output(b"GAME OVER")
                 run.type(b"x")
                 run.wait(5)
-                events = open(log).read().split("\n")
+                events = contents(log).split("\n")
                 if not any(e.startswith("stopped") for e in events):
                     return "never stopped: %r" % events
                 if "ended 0" not in events:
