@@ -14,6 +14,7 @@
 #include "app/session.h"
 #include "console/keycodes.h"
 #include "fixture.h"
+#include "whole_game.h"
 #include "workdir.h"
 
 namespace {
@@ -134,16 +135,6 @@ TEST(RecordingText, RefusesABadTextAtItsLine)
     EXPECT_EQ(r.keys, (std::vector<uint8_t>{'6', '6', '6', NoKeyByte, '6'}));
 }
 
-// Step keys planned for seed 21 (tests/golden/walk.py), as in the level sequence's tests: all five
-// levels won on frames 79, 159, 238, 317 and 396 of play.
-const char wholeGameKeys[] =
-    "999999999999966666639666666666666393966666666666666666663696666666666666666666399999999699"
-    "999666999699966666396666666666633992399666666369663966666666396666666693999966633993966666"
-    "666666666666666396666633996666663966396396639666666666666696999999999939666666666666393696"
-    "666663696639666666666666666639666666666666666669699669966939999696939999999639999369966633"
-    "333699999666666639666663663969666396";
-const size_t levelEnds[] = {79, 159, 238, 317, 396};
-
 struct RecordedGame : WorkDirTest {
     void TearDown() override
     {
@@ -157,7 +148,7 @@ TEST_F(RecordedGame, ReplaysToItsRecordedEndWithItsScreensAndNoScoreFile)
 {
     // Played and recorded: the keypad's codes are recorded as the bytes the frames saw.
     session.recording = true;
-    headlessClock.next = 21;
+    headlessClock.next = WholeGameSeed;
     headless.keys = {'x'};
     std::vector<uint8_t> frameKeys;
     size_t frame = 0;

@@ -10,6 +10,7 @@
 #include "console/headless/headless.h"
 #include "console/keycodes.h"
 #include "platform/headless_clock.h"
+#include "whole_game.h"
 #include "workdir.h"
 
 namespace {
@@ -76,21 +77,11 @@ TEST_F(Sequence, EscOnTheFirstFrameEndsOnTheFloorAndStoresOnlyABetterScore)
     }
 }
 
-// Step keys planned for seed 21 (tests/golden/walk.py): they thread the player through all five
-// levels, which are won on frames 79, 159, 238, 317 and 396 of play.
-const char wholeGameKeys[] =
-    "999999999999966666639666666666666393966666666666666666663696666666666666666666399999999699"
-    "999666999699966666396666666666633992399666666369663966666666396666666693999966633993966666"
-    "666666666666666396666633996666663966396396639666666666666696999999999939666666666666393696"
-    "666663696639666666666666666639666666666666666669699669966939999696939999999639999369966633"
-    "333699999666666639666663663969666396";
-const size_t levelEnds[] = {79, 159, 238, 317, 396};
-
 // All five levels won: a key for each level screen (the last reads level 6), then the winner screen,
 // which stores the final score.
 TEST_F(Sequence, FiveLevelsWonEndOnTheWinnerScreenWithTheScoreStored)
 {
-    headlessClock.next = 21;  // the seed: the clock's first reading
+    headlessClock.next = WholeGameSeed;  // the seed: the clock's first reading
     headless.keys = {'x'};
     size_t frame = 0;
     for (size_t end : levelEnds) {
@@ -159,7 +150,7 @@ TEST_F(Sequence, LostOnALaterLevelEndsOnItsFloorAndStoresOnlyABetterScore)
         resetBattlefield();
         resetHeadless();
         resetHeadlessClock();
-        headlessClock.next = 21;  // the seed the keys were planned for
+        headlessClock.next = WholeGameSeed;  // the seed the keys were planned for
         headless.keys = {'x'};
         for (size_t frame = 0; frame < levelEnds[c.level - 2]; ++frame) {
             headless.keys.push_back(wholeGameKeys[frame]);

@@ -45,18 +45,16 @@ bool openRecordFile(const char* path, const char* text, size_t length, std::stri
         return false;
     }
     // A file that opens may still take nothing (a full disk): found out now, before the game starts.
-    for (size_t done = 0; done < length;) {
-        const ssize_t n = pwrite(fd, text + done, length - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            why = n < 0 ? std::strerror(errno) : "nothing could be written";
-            close(fd);
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
     file.fd = fd;
-    file.written = static_cast<off_t>(length);
+    beginRecordFile();
+    errno = 0;
+    appendRecordFile(text, length);
+    if (file.written != static_cast<off_t>(length)) {
+        why = errno != 0 ? std::strerror(errno) : "nothing could be written";
+        close(fd);
+        file.fd = -1;
+        return false;
+    }
     return true;
 }
 

@@ -81,6 +81,14 @@ Bytes score(int32_t v)
 
 enum class Start { None, File, ReadOnly, Directory };
 
+// save.dat as a case starts: none, a file holding before (read-only or not), or a directory.
+void prepare(Start start, const Bytes& before)
+{
+    removeFile();
+    if (start == Start::File || start == Start::ReadOnly) makeFile(before, start == Start::ReadOnly);
+    if (start == Start::Directory) CreateDirectoryW(fileName, nullptr);
+}
+
 struct StoreCase {
     const char* name;
     Start start;
@@ -94,9 +102,7 @@ struct StoreCase {
 
 void runStore(const StoreCase& c)
 {
-    removeFile();
-    if (c.start == Start::File || c.start == Start::ReadOnly) makeFile(c.before, c.start == Start::ReadOnly);
-    if (c.start == Start::Directory) CreateDirectoryW(fileName, nullptr);
+    prepare(c.start, c.before);
     const Bytes bytes = score(c.stored);
     const ScoreFileResult r = writeScoreFile("save.dat", bytes.data(), bytes.size(), beatsStored);
     const std::string reason = storeFailureLine(r);
@@ -119,9 +125,7 @@ struct LoadCase {
 
 void runLoad(const LoadCase& c)
 {
-    removeFile();
-    if (c.start == Start::File || c.start == Start::ReadOnly) makeFile(c.before, c.start == Start::ReadOnly);
-    if (c.start == Start::Directory) CreateDirectoryW(fileName, nullptr);
+    prepare(c.start, c.before);
     uint8_t bytes[4] = {};
     const ScoreFileResult r = readScoreFile("save.dat", bytes, sizeof bytes);
     check(r.fault == c.fault, std::string(c.name) + ": fault " + std::to_string(static_cast<int>(r.fault)));
