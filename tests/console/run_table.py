@@ -92,6 +92,19 @@ def wait_rows(pane, condition, what, timeout=SHOW_TIMEOUT):
     raise AssertionError("timed out waiting for %s; the pane showed:\n%s" % (what, "\n".join(rows)))
 
 
+def settled(pane, rows, timeout=3.0):
+    """The pane once two looks a moment apart agree: a console under Wine writes a screen in several
+    pieces, and the terminal may show one before the next has come."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        time.sleep(0.2)
+        again = pane_rows(pane)
+        if again == rows:
+            break
+        rows = again
+    return rows
+
+
 def press(pane, name):
     if name.startswith("\\e"):
         pane.literal("\x1b" + name[2:])
@@ -104,7 +117,7 @@ def press(pane, name):
 def run_write(pane, section, problems):
     want = expected_screen(section["sees"])
     try:
-        wait_rows(pane, lambda rows: rows == want, "write case %s" % section["name"], timeout=5.0)
+        wait_rows(pane, lambda rows: rows == want, "write case %s" % section["name"])
     except AssertionError:
         got = pane_rows(pane)
         diff = ["row %d: want %r, got %r" % (i, want[i].rstrip(), got[i].rstrip()) for i in range(25) if want[i] != got[i]]
@@ -136,6 +149,7 @@ def run_keys(pane, section, problems, resize=True):
     except AssertionError as e:
         problems.append("%s: %s" % (title, e))
         return
+    rows = settled(pane, rows)
     got = [r.rstrip() for r in rows[1:] if r.strip()]
     for i, (name, acts) in enumerate(wanted):
         line = "%d: %s" % (i + 1, acts)
@@ -172,12 +186,17 @@ def run_alert(pane, section, number, problems):
     press(pane, section["dismiss"])
     done = "alert %d dismissed" % number
     try:
-        rows = wait_rows(pane, lambda rows: rows[0].rstrip() == done, repr(done))
-        if any(r.strip() for r in rows[1:]):
-            problems.append("%s: the box stayed after it was dismissed" % what)
+        wait_rows(pane, lambda rows: rows[0].rstrip() == done, repr(done))
     except AssertionError as e:
         problems.append("%s: %s did not dismiss it: %s" % (what, section["dismiss"], e))
         return
+    # The terminal may show the new top line before the rest of the redraw has reached it (Wine writes
+    # a screen in several pieces), so the box is given a moment to go before it counts as stayed.
+    try:
+        wait_rows(pane, lambda rows: rows[0].rstrip() == done and not any(r.strip() for r in rows[1:]),
+                  "the box to go", timeout=3.0)
+    except AssertionError as e:
+        problems.append("%s: the box stayed after it was dismissed: %s" % (what, e))
     press(pane, "n")
 
 
