@@ -155,7 +155,7 @@ class WindowsGame(unittest.TestCase):
         started = time.time()
         pane.wait_text("HIGHSCORE: 50", timeout=30)
         print("time to the title under Wine: %.2f s" % (time.time() - started))
-        self.assertIn("QUENDRAX", pane.screen())
+        pane.wait_text("QUENDRAX")  # Wine's console may bring a screen to the terminal in pieces
         pane.keys("Space")
         pane.wait_for(lambda s: "HIGHSCORE" not in s and player(pane) is not None, timeout=10, what="play")
         waiting = list(STEPS)
@@ -179,7 +179,7 @@ class WindowsGame(unittest.TestCase):
         self.assertEqual(problems, [], "the player was killed in every game" if problems is None else "")
         pane.keys("Escape")
         pane.wait_text("GAME OVER", timeout=10)
-        self.assertIn("SCORE: 100", pane.screen())
+        pane.wait_text("SCORE: 100")
         pane.keys("Space")
         self.assertEqual(pane.exit_status(timeout=20), 0)
         with open(os.path.join(directory, "save.dat"), "rb") as f:
@@ -211,7 +211,7 @@ class WindowsGame(unittest.TestCase):
     def test_a_console_too_small_gives_the_notice(self):
         pane = self.start(width=60, height=20)
         pane.wait_text("QUENDRAX needs 80 x 25 cells;", timeout=30)
-        self.assertIn("this terminal has 60 x 20.", pane.screen())
+        pane.wait_text("this terminal has 60 x 20.")
         pane.keys("Space")  # plays on, clipped: the title
         pane.wait_text("HIGHSCORE: 0", timeout=10)
         pane.keys("Space")
