@@ -92,19 +92,6 @@ def wait_rows(pane, condition, what, timeout=SHOW_TIMEOUT):
     raise AssertionError("timed out waiting for %s; the pane showed:\n%s" % (what, "\n".join(rows)))
 
 
-def settled(pane, rows, timeout=3.0):
-    """The pane once two looks a moment apart agree: a console under Wine writes a screen in several
-    pieces, and the terminal may show one before the next has come."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        time.sleep(0.2)
-        again = pane_rows(pane)
-        if again == rows:
-            break
-        rows = again
-    return rows
-
-
 def press(pane, name):
     if name.startswith("\\e"):
         pane.literal("\x1b" + name[2:])
@@ -143,22 +130,30 @@ def run_keys(pane, section, problems, resize=True):
         time.sleep(KEY_GAP * (3 if name == "Escape" else 1))
     press(pane, ".")
     wanted.append((".", "."))
-    last = "%d: ." % len(wanted)
     try:
         rows = wait_rows(pane, lambda rows: any(r.rstrip().endswith(": .") for r in rows), "the closing '.'")
     except AssertionError as e:
         problems.append("%s: %s" % (title, e))
         return
-    rows = settled(pane, rows)
-    got = [r.rstrip() for r in rows[1:] if r.strip()]
-    for i, (name, acts) in enumerate(wanted):
-        line = "%d: %s" % (i + 1, acts)
+    lines = ["%d: %s" % (i + 1, acts) for i, (_, acts) in enumerate(wanted)]
+
+    def reads(rows):
+        return [r.rstrip() for r in rows[1:] if r.strip()]
+
+    # The closing '.' may reach the terminal before the reads above it (Wine's console writes a screen
+    # in pieces): they are given a moment to come before what is missing counts.
+    try:
+        rows = wait_rows(pane, lambda rows: reads(rows) == lines, "every read", timeout=3.0)
+    except AssertionError:
+        rows = pane_rows(pane)
+    got = reads(rows)
+    for i, (name, _) in enumerate(wanted):
         seen = got[i] if i < len(got) else "nothing"
-        if seen != line:
-            problems.append("%s: key %d (%s): want %r, got %r" % (title, i + 1, name, line, seen))
+        if seen != lines[i]:
+            problems.append("%s: key %d (%s): want %r, got %r" % (title, i + 1, name, lines[i], seen))
     if len(got) > len(wanted):
         problems.append("%s: %d reads for %d keys: %r" % (title, len(got), len(wanted), got))
-    if not any(r.rstrip() == last for r in rows):
+    if not any(r.rstrip() == lines[-1] for r in rows):
         problems.append("%s: the closing '.' was not read last" % title)
     press(pane, "n")
 

@@ -6,12 +6,16 @@ import os
 import re
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
 from harness import GAME, Pane, shell_quote
 from test_terminal import game_pids, poll, read, shell_pane
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "replay"))
+from recording_keys import read_recording  # noqa: E402
 
 SIM = os.environ.get("QUENDRAX_SIM", "")
 GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "recordings")
@@ -25,19 +29,6 @@ def record_command(path, seed=None):
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
-
-
-def recorded_keys(path):
-    """The keys of a recording whose keys are all printable or escaped, one character a frame."""
-    keys = ""
-    with open(path) as f:
-        for line in f.read().splitlines():
-            if line.startswith("keys "):
-                for m in re.finditer(r"\\(\d+)(\\x[0-9a-f]{2}|[^\\])|(\\x[0-9a-f]{2}|[^\\])", line[5:]):
-                    token = m.group(2) or m.group(3)
-                    key = chr(int(token[2:], 16)) if token.startswith("\\x") else token
-                    keys += key * (int(m.group(1)) if m.group(1) else 1)
-    return keys
 
 
 def title(pane):
@@ -143,7 +134,7 @@ class RecordedInTheTerminal(unittest.TestCase):
 
     def test_a_kill_on_a_text_screen_keeps_the_seed_and_every_level_won(self):
         # Seed 21's first level is won by the golden recording's first 79 keys, read one a frame.
-        level1 = recorded_keys(os.path.join(GOLDEN, "won-seed21.quendrax"))[:79]
+        level1 = read_recording(os.path.join(GOLDEN, "won-seed21.quendrax"))[1][:79]
         for where, keys, shown, frames, level in (("the title", "", "HIGHSCORE:", 0, 1),
                                                   ("the screen after a won level", "x" + level1, "LEVEL 2", 79, 2)):
             with self.subTest(where=where), tempfile.TemporaryDirectory() as cwd:

@@ -11,6 +11,8 @@ import sys
 import tempfile
 import unittest
 
+from recording_keys import read_recording
+
 GAME, SIM = sys.argv[1], sys.argv[2]
 GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "recordings")
 HEAD = "quendrax-recording 1\nseed 7\n"
@@ -61,21 +63,8 @@ class BadFiles(unittest.TestCase):
 class DriverReplay(unittest.TestCase):
     def keys_of(self, path):
         """The recording's seed, frames and keys in the driver's notation (these recordings have no
-        key outside it), read here from the file by this test's own reading of the format."""
-        import re
-        seed, keys, frames = None, "", None
-        with open(path) as f:
-            for line in f.read().splitlines():
-                name, _, rest = line.partition(" ")
-                if name == "seed":
-                    seed = rest
-                elif name == "keys":
-                    for m in re.finditer(r"\\(\d+)(\\x[0-9a-f]{2}|[^\\])|(\\x[0-9a-f]{2}|[^\\])", rest):
-                        token = m.group(2) or m.group(3)
-                        key = chr(int(token[2:], 16)) if token.startswith("\\x") else token
-                        keys += key * (int(m.group(1)) if m.group(1) else 1)
-                elif name == "end":
-                    frames = rest.split()[1]
+        key outside it)."""
+        seed, keys, frames = read_recording(path)
         self.assertEqual(len(keys), int(frames))
         return seed, frames, keys
 
