@@ -7,7 +7,7 @@
 #include "app/play.h"
 #include "busy_field.h"
 #include "console/headless/headless.h"
-#include "platform/headless_clock.h"
+#include "system/headless/clock.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "battlefield/levels.h"
 #include "busy_field.h"
 #include "console/headless/headless.h"
-#include "platform/headless_clock.h"
+#include "system/headless/clock.h"
 
 namespace {
 

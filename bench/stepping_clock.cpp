@@ -1,5 +1,5 @@
 // The terminal benchmark's clock: 10 ms more at every reading, so the frame loop never waits.
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app/play.h"
 #include "console/console.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace {
 

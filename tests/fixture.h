@@ -9,7 +9,7 @@
 
 #include "battlefield/battlefield.h"
 #include "console/headless/headless.h"
-#include "platform/headless_clock.h"
+#include "system/headless/clock.h"
 
 // An empty level-1 field with no soldiers, tick 3 (not a world tick) unless a test says otherwise.
 struct FieldTest : ::testing::Test {

@@ -9,7 +9,7 @@
 #include "app/sequence.h"
 #include "console/headless/headless.h"
 #include "console/keycodes.h"
-#include "platform/headless_clock.h"
+#include "system/headless/clock.h"
 #include "whole_game.h"
 #include "workdir.h"
 

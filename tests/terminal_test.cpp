@@ -20,11 +20,11 @@
 #include "battlefield/keys.h"
 #include "console/curses/keymap.h"
 #include "console/curses/message_text.h"
-#include "console/curses/terminal_guard.h"
 #include "console/curses/terminal_looks.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
 #include "console/keycodes.h"
+#include "system/posix/terminal_guard.h"
 
 namespace {
 

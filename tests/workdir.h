@@ -14,7 +14,7 @@
 #include "app/highscore.h"
 #include "battlefield/battlefield.h"
 #include "console/headless/headless.h"
-#include "platform/headless_clock.h"
+#include "system/headless/clock.h"
 
 // Runs each test inside its own empty directory, with the high score, the battlefield and the
 // headless console and clock back at their start-up state; the old working directory comes back after.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/scorefile.h"
+#include "system/scorefile.h"
 
 extern int32_t highScore;  // 0 at start; loadHighScore; set by the caller before saveHighScore
 

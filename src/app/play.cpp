@@ -5,7 +5,7 @@
 #include "battlefield/draw.h"
 #include "console/console.h"
 #include "console/keycodes.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "battlefield/battlefield.h"
 #include "battlefield/levels.h"
-#include "platform/clock.h"
-#include "platform/record_file.h"
+#include "system/clock.h"
+#include "system/record_file.h"
 
 Session session;
 

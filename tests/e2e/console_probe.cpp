@@ -11,7 +11,7 @@
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
 #include "console/keycodes.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace {
 

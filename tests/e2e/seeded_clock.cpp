@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/highscore.h"
-#include "platform/scorefile.h"
+#include "system/scorefile.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "console/alert.h"
 #include "console/alert_box.h"
 #include "console/curses/curses_private.h"
-#include "console/curses/terminal_guard.h"
 #include "console/framebuffer.h"
 #include "console/keycodes.h"
 #include "console/screen.h"
+#include "system/posix/terminal_guard.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/curses/terminal_guard.h"
 #include "console/curses/terminal_looks.h"
+#include "system/posix/terminal_guard.h"
 
 namespace curses_console {
 

@@ -11,7 +11,7 @@
 #include <cwchar>
 
 #include "console/console.h"
-#include "console/curses/terminal_guard.h"
+#include "system/posix/terminal_guard.h"
 
 namespace curses_console {
 

@@ -17,9 +17,9 @@
 
 #include "console/console.h"
 #include "console/curses/message_text.h"
-#include "console/curses/terminal_guard.h"
 #include "console/curses/terminal_looks.h"
 #include "console/glyphs.h"
+#include "system/posix/terminal_guard.h"
 
 // A test build of the console is told each step of its opening and closing, to send itself a
 // signal or a stop there (tests/e2e/console_steps.cpp); the game's console has no such steps.

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "console/curses/keymap.h"
-#include "console/curses/terminal_guard.h"
 #include "console/framebuffer.h"
 #include "console/screen.h"
+#include "system/posix/terminal_guard.h"
 
 namespace curses_console {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "console/curses/terminal_guard.h"
 #include "console/size_notice.h"
+#include "system/posix/terminal_guard.h"
 
 namespace curses_console {
 

@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "console/console.h"
-#include "console/curses/terminal_guard.h"
-#include "platform/clock.h"
+#include "system/clock.h"
+#include "system/posix/terminal_guard.h"
 
 void waitUntil(uint32_t target)
 {

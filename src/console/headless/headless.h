@@ -29,7 +29,7 @@ struct HeadlessConsole {
 
 extern HeadlessConsole headless;
 
-// Back to no keys, nothing written. The headless clock has its own reset (platform/headless_clock.h).
+// Back to no keys, nothing written. The headless clock has its own reset (system/headless/clock.h).
 void resetHeadless();
 // The row of the text grid as a string of ScreenColumns characters.
 std::string headlessRow(int row);

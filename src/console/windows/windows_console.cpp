@@ -16,7 +16,7 @@
 #include "console/keycodes.h"
 #include "console/size_notice.h"
 #include "console/windows/windows_keymap.h"
-#include "platform/clock.h"
+#include "system/clock.h"
 
 namespace windows_console {
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/scorefile.h"
+#include "system/scorefile.h"
 
 extern "C" {
 // web/quendrax_page.js. Reads up to size bytes of the item called name into bytes: how many it read, -1

@@ -1,5 +1,5 @@
 // The millisecond clock of the web page: the page's high-resolution time.
-#include "platform/clock.h"
+#include "system/clock.h"
 
 extern "C" {
 // web/quendrax_page.js: the page's time in whole milliseconds, 32 bits, wrapping.

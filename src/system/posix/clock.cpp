@@ -1,5 +1,5 @@
 // The millisecond clock on the monotonic system clock.
-#include "platform/clock.h"
+#include "system/clock.h"
 
 #include <ctime>
 

@@ -1,6 +1,6 @@
 // The record file on a POSIX system: one descriptor, written at offsets from the start, and the
 // ending signals caught ahead of the handlers already in place.
-#include "platform/record_file.h"
+#include "system/record_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The headless clock: tickCount without time, for the headless driver and the tests.
-#include "platform/headless_clock.h"
+#include "system/headless/clock.h"
 
-#include "platform/clock.h"
+#include "system/clock.h"
 
 HeadlessClock headlessClock;
 

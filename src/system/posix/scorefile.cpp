@@ -1,6 +1,6 @@
 // The score file on this system: opened without blocking and only as a regular file, locked with flock
 // against a second copy of the game, and rewritten in place, whole or not at all.
-#include "platform/scorefile.h"
+#include "system/scorefile.h"
 
 #include <cerrno>
 #include <csignal>

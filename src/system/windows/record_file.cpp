@@ -1,6 +1,6 @@
 // The record file on Windows: one handle, written at offsets from the start, and the console's
 // control events (Ctrl-C, Ctrl-Break, the window closed) caught ahead of the console's own handler.
-#include "platform/record_file.h"
+#include "system/record_file.h"
 
 #include <windows.h>
 

@@ -26,7 +26,7 @@
 // of it (O_ASYNC; on Linux with SIGURG in place of SIGIO), and the handler leaves a notice; so does
 // every resize (passed on to curses's handler) and every return from a stop. No notice, no input: the
 // frame's key read is then known to find nothing and is not made.
-#include "console/curses/terminal_guard.h"
+#include "system/posix/terminal_guard.h"
 
 #include <fcntl.h>
 #include <poll.h>

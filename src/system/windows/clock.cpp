@@ -5,7 +5,7 @@
 #endif
 #include <windows.h>
 
-#include "platform/clock.h"
+#include "system/clock.h"
 
 uint32_t tickCount()
 {

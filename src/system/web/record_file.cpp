@@ -1,5 +1,5 @@
 // The record file in a web page: there is none; the page takes the recording from memory.
-#include "platform/record_file.h"
+#include "system/record_file.h"
 
 bool openRecordFile(const char*, const char*, size_t, std::string& why)
 {

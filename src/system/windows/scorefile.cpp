@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/scorefile.h"
+#include "system/scorefile.h"
 
 namespace {
 
