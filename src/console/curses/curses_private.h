@@ -1,5 +1,6 @@
-// Inside the curses console: its state in one record and what its four files (opening, drawing,
-// keys and hang-up, the size notice) call in one another. Included by those files only.
+// Inside the curses console: its state in one record and what its six files (opening, drawing, keys
+// and hang-up, the size notice, the watch line, the alert) call in one another. Included by those
+// files only.
 #pragma once
 
 #ifndef _XOPEN_SOURCE_EXTENDED
