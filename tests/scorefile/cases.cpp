@@ -9,16 +9,18 @@ namespace scorefile_cases {
 
 namespace {
 
+const Bytes long5 = {1, 0, 0, 0, 9};
+const Bytes longBetter = {0x50, 0xC3, 0, 0, 9};  // 50000 in its first four bytes
+const Bytes oversize(ScoreFileMaxBytes + 1, 0x7F);
+
+}  // namespace
+
 Bytes score(int32_t v)
 {
     const uint32_t u = static_cast<uint32_t>(v);
     return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
             static_cast<uint8_t>(u >> 24)};
 }
-
-const Bytes long5 = {1, 0, 0, 0, 9};
-const Bytes longBetter = {0x50, 0xC3, 0, 0, 9};  // 50000 in its first four bytes
-const Bytes oversize(ScoreFileMaxBytes + 1, 0x7F);
 
 std::string hex(const Bytes& b)
 {
@@ -30,8 +32,6 @@ std::string hex(const Bytes& b)
     }
     return s.empty() ? "(none)" : s;
 }
-
-}  // namespace
 
 const std::vector<StoreCase> storeCases = {
     {"no file: created", Start::None, {}, score(100), "", true, score(100)},

@@ -55,4 +55,9 @@ struct Outcome {
 // Runs every case of both tables in the working directory.
 Outcome runCases(const System& system);
 
+// A score as a score file holds it, four bytes little-endian.
+Bytes score(int32_t v);
+// The bytes as hexadecimal pairs for a failure's line, "(none)" for none.
+std::string hex(const Bytes& b);
+
 }  // namespace scorefile_cases

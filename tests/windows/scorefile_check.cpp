@@ -18,6 +18,8 @@
 namespace {
 
 using scorefile_cases::Bytes;
+using scorefile_cases::hex;
+using scorefile_cases::score;
 using scorefile_cases::Start;
 
 int failures = 0;
@@ -66,13 +68,6 @@ bool fileBytes(Bytes& out)
     return true;
 }
 
-Bytes score(int32_t v)
-{
-    const uint32_t u = static_cast<uint32_t>(v);
-    return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-            static_cast<uint8_t>(u >> 24)};
-}
-
 // save.dat as a case of the table starts: Windows has every start.
 bool prepare(Start start, const Bytes& before)
 {
@@ -80,17 +75,6 @@ bool prepare(Start start, const Bytes& before)
     if (start == Start::File || start == Start::ReadOnly) makeFile(before, start == Start::ReadOnly);
     if (start == Start::Directory) CreateDirectoryW(fileName, nullptr);
     return true;
-}
-
-std::string hex(const Bytes& b)
-{
-    std::string s;
-    char two[4];
-    for (uint8_t x : b) {
-        std::snprintf(two, sizeof two, "%02x ", x);
-        s += two;
-    }
-    return s.empty() ? "(none)" : s;
 }
 
 // Another opener holds the lock all through: both a load and a store find the file busy, and the store
