@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
+#include "console/key_queue.h"
 #include "console/keycodes.h"
 #include "console/text_grid.h"
 #include "console/web/web_keymap.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr int Columns = ScreenColumns;
 constexpr int Rows = ScreenRows;
-// Keys pressed and not yet read; a terminal holds a few kilobytes, play reads one a frame.
-constexpr int QueueSize = 256;
 
 // The console's state; each member says who writes it.
 struct WebConsole {
@@ -28,8 +27,7 @@ struct WebConsole {
     TextGrid text;  // setColour, putText, clearScreen
     uint32_t
         screen[Rows * Columns];  // clearScreen, putText, flushFrame: what the page shows next, row by row
-    int keys[QueueSize];         // quendrax_console_key queues, takeKey takes
-    int firstKey, keyCount;
+    KeyQueue keys;               // quendrax_console_key queues, readKey takes
 };
 
 WebConsole con{};
@@ -42,17 +40,6 @@ uint32_t webCell(char32_t picture, int fg, int bg, bool bold)
            static_cast<uint32_t>(bg & 7) << 24 | (bold ? 1u << 27 : 0u);
 }
 
-int takeKey()
-{
-    if (con.keyCount == 0) return NoKey;
-    const int key = con.keys[con.firstKey];
-    con.firstKey = (con.firstKey + 1) % QueueSize;
-    --con.keyCount;
-    return key;
-}
-
-void dropKeys() { con.firstKey = con.keyCount = 0; }
-
 }  // namespace
 
 // Called by the page for every key press (modifiers as WebModifier bits): queues what the game makes of
@@ -61,17 +48,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quendrax_console_key(const char* code, const
 {
     const int gameCode = webKeyCode(code, key, modifiers);
     if (gameCode == NoKey) return 0;
-    if (con.keyCount < QueueSize) {
-        con.keys[(con.firstKey + con.keyCount) % QueueSize] = gameCode;
-        ++con.keyCount;
-    }
+    queueKey(con.keys, gameCode);
     return 1 | (webKeyKeptFromPage(gameCode) ? 2 : 0);
 }
 
 bool openConsole()
 {
     // What the game before this one left: its keys and its console state.
-    dropKeys();
+    dropKeys(con.keys);
     con.noDelay = false;
     setColour(White, Black, false);
     quendrax_page_open();
@@ -111,7 +95,7 @@ void refreshScreen() { quendrax_page_show(con.screen); }
 int readKey()
 {
     for (;;) {
-        const int key = takeKey();
+        const int key = takeKey(con.keys);
         // As in the terminal: play has no use for a key without a meaning, a text screen ends on it.
         if (con.noDelay) return key == UnusedKey ? NoKey : key;
         if (key != NoKey) return key;
@@ -138,7 +122,7 @@ void waitUntil(uint32_t target) { quendrax_page_nap_until(target); }
 
 void showAlert(const char* text, const char* caption, const char* detail)
 {
-    dropKeys();       // a key still held from play must not dismiss the alert unseen
-    refreshScreen();  // the alert stands over the screen as it is now, as in the terminal
+    dropKeys(con.keys);  // a key still held from play must not dismiss the alert unseen
+    refreshScreen();     // the alert stands over the screen as it is now, as in the terminal
     quendrax_page_alert(text, caption, detail ? detail : "");
 }

@@ -76,7 +76,7 @@ void showAlert(const char* text, const char* caption, const char* detail)
     const AlertLines lines = alertLines(text, caption, detail);
     // A key still held from play must not dismiss the alert unseen.
     FlushConsoleInputBuffer(con.input);
-    while (takeKey() != NoKey) {}
+    while (takeKey(con.keys) != NoKey) {}
     // Over the screen as it stands: a text screen written and not yet shown (game over's, when its
     // store fails) is the one under the box, as on a terminal.
     CellGrid under;
@@ -90,10 +90,11 @@ void showAlert(const char* text, const char* caption, const char* detail)
             showBox(under, lines);
         }
         bool done = false;
-        for (int key = takeKey(); key != NoKey && !done; key = takeKey()) done = dismissesAlert(key);
+        for (int key = takeKey(con.keys); key != NoKey && !done; key = takeKey(con.keys))
+            done = dismissesAlert(key);
         if (done) break;
     }
-    while (takeKey() != NoKey) {}
+    while (takeKey(con.keys) != NoKey) {}
     // What lay under the box, back at once.
     showCells(under);
 }

@@ -113,7 +113,7 @@ bool openConsole()
     con.noticeDismissed = false;
     setTextColour(con.text, White, Black, false);
     clearText(con.text);
-    dropKeys();
+    dropKeys(con.keys);
     forgetShown();
     redrawShown();
     if (tooSmall()) showSizeNotice();

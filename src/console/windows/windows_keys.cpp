@@ -16,13 +16,6 @@ constexpr DWORD EventsPerRead = 64;
 // size event (only a change of the buffer's size makes one).
 constexpr DWORD SizeLookMs = 200;
 
-void queueKey(int key)
-{
-    if (con.keyCount == KeyQueueSize) return;  // a flood: what the queue cannot hold is dropped
-    con.keys[(con.firstKey + con.keyCount) % KeyQueueSize] = key;
-    ++con.keyCount;
-}
-
 // True when the visible size is no longer the one last read.
 bool sizeChanged()
 {
@@ -32,8 +25,6 @@ bool sizeChanged()
 }
 
 }  // namespace
-
-void dropKeys() { con.firstKey = con.keyCount = 0; }
 
 InputSeen pumpInput(bool wait)
 {
@@ -61,21 +52,12 @@ InputSeen pumpInput(bool wait)
                 k.wVirtualKeyCode, static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
             if (key == NoKey) continue;
             // A key held down comes as one event with a count, as a terminal would send it that often.
-            for (WORD n = 0; n < (k.wRepeatCount ? k.wRepeatCount : 1); ++n) queueKey(key);
+            for (WORD n = 0; n < (k.wRepeatCount ? k.wRepeatCount : 1); ++n) queueKey(con.keys, key);
             keyQueued = true;
         }
         // Focus, menu and mouse events are no key: a wait for one goes on.
         if (!wait || keyQueued || seen.resized) return seen;
     }
-}
-
-int takeKey()
-{
-    if (con.keyCount == 0) return NoKey;
-    const int key = con.keys[con.firstKey];
-    con.firstKey = (con.firstKey + 1) % KeyQueueSize;
-    --con.keyCount;
-    return key;
 }
 
 void readWindowSize()
@@ -104,12 +86,12 @@ void showSizeNotice()
             readWindowSize();
             if (!tooSmall()) break;
             drawSizeNotice();
-        } else if (takeKey() != NoKey) {
+        } else if (takeKey(con.keys) != NoKey) {
             con.noticeDismissed = true;
             break;
         }
     }
-    dropKeys();
+    dropKeys(con.keys);
     redrawShown();
 }
 
@@ -131,7 +113,7 @@ int readKey()
     for (;;) {
         const InputSeen seen = pumpInput(false);
         if (seen.resized) noteResize();
-        const int key = takeKey();
+        const int key = takeKey(con.keys);
         if (con.noDelay) return key == UnusedKey ? NoKey : key;
         // A text screen ends on any key, those play has no use for included; a resize is no key.
         if (key != NoKey) return key;

@@ -9,13 +9,11 @@
 
 #include <cstdint>
 
+#include "console/key_queue.h"
 #include "console/screen.h"
 #include "console/text_grid.h"
 
 namespace windows_console {
-
-// Keys pressed and not yet read; a terminal holds a few kilobytes, play reads one a frame.
-constexpr int KeyQueueSize = 256;
 
 // A grid of console cells the size of the game's screen, row by row as the console stores them.
 struct CellGrid {
@@ -36,13 +34,12 @@ struct WindowsConsole {
     bool periodSet;    // openConsole: the system timer was set to 1 ms for a timer without high resolution
     bool noDelay;      // setNoDelay
     bool showingText;  // clearScreen (true), flushFrame (false): a text screen or a frame of play is shown
-    bool noticeDismissed;    // showSizeNotice (true), noteResize (false): play goes on on a console too small
-    int columns, rows;       // readWindowSize: the visible part of the screen buffer
-    TextGrid text;           // setColour, putText, clearScreen: the text screen
-    CellGrid shown;          // showCells: what the screen buffer holds
-    bool shownKnown;         // showCells (true), forgetShown (false): shown is the buffer, cell for cell
-    int keys[KeyQueueSize];  // pumpInput queues, takeKey takes
-    int firstKey, keyCount;
+    bool noticeDismissed;  // showSizeNotice (true), noteResize (false): play goes on on a console too small
+    int columns, rows;     // readWindowSize: the visible part of the screen buffer
+    TextGrid text;         // setColour, putText, clearScreen: the text screen
+    CellGrid shown;        // showCells: what the screen buffer holds
+    bool shownKnown;       // showCells (true), forgetShown (false): shown is the buffer, cell for cell
+    KeyQueue keys;         // pumpInput queues; readKey, the size notice and the alert take
 };
 
 extern WindowsConsole con;
@@ -69,15 +66,11 @@ struct InputSeen {
 // Reads every input event that waits (with wait, first waits for one): presses queued as keys, a size
 // change noted. Never blocks without wait.
 InputSeen pumpInput(bool wait);
-// The oldest key queued, NoKey when none.
-int takeKey();
 // Reads the visible size of the game's screen buffer into con.columns and con.rows, and on a change
 // makes the buffer that size.
 void readWindowSize();
 // True while the visible console is smaller than the screen.
 bool tooSmall();
-// Throws away every key queued.
-void dropKeys();
 // While the console is too small: the notice, until it is large enough again or a key says to play on
 // anyway (that key is taken); then what the game showed, whole.
 void showSizeNotice();
