@@ -25,9 +25,9 @@ constexpr int Rows = ScreenRows;
 struct WebConsole {
     bool noDelay;   // setNoDelay
     TextGrid text;  // setColour, putText, clearScreen
-    uint32_t
-        screen[Rows * Columns];  // clearScreen, putText, flushFrame: what the page shows next, row by row
-    KeyQueue keys;               // quendrax_console_key queues, readKey takes
+    // clearScreen, putText, flushFrame: what the page shows next, row by row
+    uint32_t screen[Rows * Columns];
+    KeyQueue keys;  // quendrax_console_key queues, readKey takes
 };
 
 WebConsole con{};
