@@ -72,23 +72,20 @@ TEST(MonoLooks, EachKindOfSoldierHasItsOwnLookWithoutColours)
         {"no underline", MonoBold | MonoReverse | MonoDim, true},
     };
     for (const auto& t : terminals) {
-        const uint8_t player = monoAttributes(2, Blue, false, t.offered);
-        const uint8_t wanderer = monoAttributes(2, Green, false, t.offered);
-        const uint8_t chaser = monoAttributes(2, Brown, false, t.offered);
-        const uint8_t gunner = monoAttributes(2, Brown, true, t.offered);
+        const uint8_t player = monoAttributes(PlayerCell, false, t.offered);
+        const uint8_t wanderer = monoAttributes(WandererCell, false, t.offered);
+        const uint8_t chaser = monoAttributes(ChaserCell, false, t.offered);
+        const uint8_t gunner = monoAttributes(GunnerCell, true, t.offered);
         EXPECT_EQ(player == MonoReverse, t.playerReversed) << t.name;
         const std::set<uint8_t> looks = {player, wanderer, chaser, gunner};
         EXPECT_EQ(looks.size(), 4u) << t.name;
         for (uint8_t look : looks) EXPECT_EQ(look & ~t.offered, 0) << t.name << ": an attribute not offered";
         // The rest of the field keeps its glyph and its bold: the goal line, mines, fire, scorch, the bomber.
-        EXPECT_EQ(monoAttributes(219, Blue, true, t.offered), MonoBold) << t.name;
-        EXPECT_EQ(monoAttributes(4, White, false, t.offered), 0) << t.name;
-        EXPECT_EQ(monoAttributes(176, Brown, true, t.offered), MonoBold) << t.name;
-        EXPECT_EQ(monoAttributes(176, Brown, false, t.offered), 0) << t.name;
-        EXPECT_EQ(monoAttributes(223, Blue, true, t.offered), MonoBold) << t.name;
+        EXPECT_EQ(monoAttributes(PlainCell, true, t.offered), MonoBold) << t.name;
+        EXPECT_EQ(monoAttributes(PlainCell, false, t.offered), 0) << t.name;
     }
-    EXPECT_EQ(monoAttributes(2, Blue, false, 0), 0);  // a terminal with no attributes at all
-    EXPECT_EQ(monoAttributes(219, Blue, true, 0), 0);
+    EXPECT_EQ(monoAttributes(PlayerCell, false, 0), 0);  // a terminal with no attributes at all
+    EXPECT_EQ(monoAttributes(PlainCell, true, 0), 0);
 }
 
 TEST(Charset, PlainLocalesTryCUtf8AndChosenCharsetsAreKept)
