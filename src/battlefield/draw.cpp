@@ -68,6 +68,23 @@ inline uint32_t packed(const Look& l)
     return u;
 }
 
+// The airborne objects in list order over what is drawn; a shell only inside columns 1..79 and rows
+// 1..24.
+void drawAirborne()
+{
+    for (size_t i = 0; i < bf.airborne.length(); ++i) {
+        const Airborne& o = bf.airborne[i];
+        if (o.kind == Shell) {
+            // Its own test: column 0 and row 0 are on the field but not drawn.
+            if (o.x > 0 && o.x < FieldWidth && o.y > 0 && o.y < FieldHeight) put(o.x, o.y, shellLook);
+        } else if (o.kind == Bomb) {
+            put(o.x, o.y, bombLook);
+        } else if (o.kind == Bomber) {
+            for (const BomberCell& b : bomberCells) put(o.x + b.dx, o.y + b.dy, b.look);
+        }
+    }
+}
+
 }  // namespace
 
 void drawBattlefield()
@@ -102,19 +119,4 @@ void drawBattlefield()
             put(s.x, s.y, soldierLooks[s.kind].look, soldierLooks[s.kind].kind);
     }
     drawAirborne();
-}
-
-void drawAirborne()
-{
-    for (size_t i = 0; i < bf.airborne.length(); ++i) {
-        const Airborne& o = bf.airborne[i];
-        if (o.kind == Shell) {
-            // Its own test: column 0 and row 0 are on the field but not drawn.
-            if (o.x > 0 && o.x < FieldWidth && o.y > 0 && o.y < FieldHeight) put(o.x, o.y, shellLook);
-        } else if (o.kind == Bomb) {
-            put(o.x, o.y, bombLook);
-        } else if (o.kind == Bomber) {
-            for (const BomberCell& b : bomberCells) put(o.x + b.dx, o.y + b.dy, b.look);
-        }
-    }
 }

@@ -5,6 +5,3 @@
 // soldiers, then the sky, each over the one before; a soldier's cell says its kind, every other cell is
 // plain. Draws no random number.
 void drawBattlefield();
-// The airborne objects in list order over what is drawn; a shell only inside columns 1..79 and rows
-// 1..24. Draws no random number.
-void drawAirborne();
