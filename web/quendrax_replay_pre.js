@@ -11,9 +11,11 @@
   var WatchKey = 'quendrax/watch';    // a recording to watch on the next load
   var LastKey = 'quendrax/last';      // the text of the last game, played or watched
   var MostLinkBytes = 8 * 1000 * 1000;  // of a link's recording, unpacked
-  // The replay's controls, each a key of the watcher's: in the bar, and on a touch screen in the pad's place.
-  var Controls = [['Pause', 'Space', ' '], ['Step', 'Period', '.'], ['Slower', 'Minus', '-'],
-                  ['Faster', 'Equal', '+'], ['End', 'Escape', 'Escape']];
+  // The replay's controls, each a key of the watcher's: in the bar, and on a touch screen in the pad's
+  // place. Each: its text, the key's code and value, and its name, which tells it from the game's pause.
+  var Controls = [['Pause', 'Space', ' ', 'Pause the replay'], ['Step', 'Period', '.', 'Step one frame'],
+                  ['Slower', 'Minus', '-', 'Slower'], ['Faster', 'Equal', '+', 'Faster'],
+                  ['End', 'Escape', 'Escape', 'End the replay']];
 
   // The page's own address without its fragment: from a file (whose origin may read "null"), at any
   // path and on any host, the link and the page loaded again are this page.
@@ -68,8 +70,8 @@
       if (replay.bar) return;
       var buttons = function(kind) {
         return Controls.map(function(c) {
-          return '<button type="button" class="' + kind + '" data-code="' + c[1] + '" data-key="' + c[2] + '">' +
-                 c[0] + '</button>';
+          return '<button type="button" class="' + kind + '" data-code="' + c[1] + '" data-key="' + c[2] +
+                 '" aria-label="' + c[3] + '">' + c[0] + '</button>';
         }).join('');
       };
       var bar = document.createElement('div');
