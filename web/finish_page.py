@@ -7,11 +7,11 @@ cache still keeps; and the policy the page needs, for hosts:
 
     finish_page.py PARTS_DIR WEB_SOURCE_DIR PAGE_DIR
 
-PARTS_DIR holds index.html, index.js and index.wasm as linked. The WebAssembly goes into the page's
-script, deflated and in base64, as Module.quendraxWasm, which the script's start
-(web/quendrax_start_pre.js) inflates with the browser's DecompressionStream and compiles: no fetch, which
-a page opened from a file could not make, and the one allowance a strict policy must give the page is
-'wasm-unsafe-eval'. The @QUENDRAX_...@ names of the files the page links to are filled in, and PAGE_DIR
+PARTS_DIR holds index.html, index.js and index.wasm as linked. The WebAssembly is deflated (under half
+its size) into a file of its own, which the page fetches over http or https; a page opened from a file
+can fetch nothing, and loads the same bytes in base64 from a script file instead. The script's start
+(web/quendrax_start_pre.js) inflates them with the browser's DecompressionStream and compiles them: the
+one allowance a strict policy must give the page is 'wasm-unsafe-eval'. The @QUENDRAX_...@ names of the files the page links to are filled in, and PAGE_DIR
 is left holding this version's files alone. index.html and sw.js keep their names: the first is what a
 player opens, the second must stay where it was registered."""
 import base64
@@ -137,7 +137,7 @@ self.addEventListener('fetch', function(event) {
 
 
 def page_files(parts, source):
-    """index.html as linked, the page's script with the WebAssembly in front of it, and its style sheet."""
+    """index.html as linked, the page's script, its style sheet and its WebAssembly, deflated."""
     with open(os.path.join(parts, "index.html"), encoding="utf-8") as f:
         index = f.read()
     with open(os.path.join(parts, "index.js"), "rb") as f:
@@ -152,24 +152,27 @@ def page_files(parts, source):
     index = index[:tag.start()] + '<script src="@QUENDRAX_SCRIPT@"></script>' + index[tag.end():]
     if re.search(r"<script(?![^>]*\ssrc=)|<style|\sstyle=", index):
         sys.exit("finish_page.py: index.html holds an inline script or style, which a strict policy refuses")
-    payload = base64.b64encode(zlib.compress(wasm, 9)).decode("ascii")
-    script = ("var Module = {'quendraxWasm': %s};\n" % json.dumps(payload)).encode("ascii") + script
-    return index, script, style
+    return index, script, style, zlib.compress(wasm, 9)
 
 
 def main():
     parts, source, page = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(page, exist_ok=True)
     index_path = os.path.join(page, "index.html")
-    index, script, style = page_files(parts, source)
+    index, script, style, packed = page_files(parts, source)
     with open(os.path.join(source, "icon.svg"), "rb") as f:
         svg = f.read()
     pngs = {size: face_png(size) for size in (192, 512)}
-    version = hashlib.sha256(index.encode("utf-8") + script + style + svg + b"".join(pngs.values())).hexdigest()[:12]
+    version = hashlib.sha256(index.encode("utf-8") + script + style + packed + svg +
+                             b"".join(pngs.values())).hexdigest()[:12]
 
     names = {"svg": "quendrax-%s.svg" % version, 192: "quendrax-%s-192.png" % version,
              512: "quendrax-%s-512.png" % version, "manifest": "quendrax-%s.webmanifest" % version,
-             "script": "quendrax-%s.js" % version, "style": "quendrax-%s.css" % version}
+             "script": "quendrax-%s.js" % version, "style": "quendrax-%s.css" % version,
+             "wasm": "quendrax-%s-wasm.bin" % version, "wasm script": "quendrax-%s-wasm.js" % version}
+    # The script names the two forms of the WebAssembly, fetched and loaded as a script.
+    script = ("var Module = {'quendraxWasmFiles': %s};\n" % json.dumps([names["wasm"], names["wasm script"]])).encode("ascii") + script
+    wasm_script = ("Module['quendraxWasmText'] = %s;\n" % json.dumps(base64.b64encode(packed).decode("ascii"))).encode("ascii")
     manifest = {
         "name": "QUENDRAX",
         "short_name": "QUENDRAX",
@@ -185,7 +188,7 @@ def main():
     }
     contents = {names["svg"]: svg, names[192]: pngs[192], names[512]: pngs[512],
                 names["manifest"]: (json.dumps(manifest, indent=1) + "\n").encode("utf-8"),
-                names["script"]: script, names["style"]: style}
+                names["script"]: script, names["style"]: style, names["wasm"]: packed, names["wasm script"]: wasm_script}
 
     for old in os.listdir(page):
         if old not in contents and old not in ("index.html", "sw.js", POLICY_FILE):
@@ -195,7 +198,7 @@ def main():
             f.write(data)
     for placeholder, name in (("@QUENDRAX_ICON_SVG@", names["svg"]), ("@QUENDRAX_ICON_192@", names[192]),
                               ("@QUENDRAX_MANIFEST@", names["manifest"]), ("@QUENDRAX_SCRIPT@", names["script"]),
-                              ("@QUENDRAX_STYLE@", names["style"])):
+                              ("@QUENDRAX_STYLE@", names["style"]), ("@QUENDRAX_WASM@", names["wasm"])):
         if placeholder not in index:
             sys.exit("finish_page.py: %s is not in %s" % (placeholder, index_path))
         index = index.replace(placeholder, name)
@@ -203,7 +206,10 @@ def main():
         f.write(index)
     with open(os.path.join(page, POLICY_FILE), "w", encoding="utf-8") as f:
         f.write(POLICY + "\n")
-    worker = SERVICE_WORKER % {"version": json.dumps(version), "files": json.dumps(sorted(contents))}
+    # Kept by the service worker: what the page loads over http or https (the WebAssembly's script is for
+    # a page opened from a file, which has no service worker).
+    kept = sorted(name for name in contents if name != names["wasm script"])
+    worker = SERVICE_WORKER % {"version": json.dumps(version), "files": json.dumps(kept)}
     with open(os.path.join(page, "sw.js"), "w", encoding="utf-8") as f:
         f.write(worker)
 

@@ -284,7 +284,8 @@ class Controls(unittest.TestCase):
         b.wait("the service worker", lambda: b.js("return !!navigator.serviceWorker.controller"), timeout=20)
         downloads = collections.Counter("index.html" if path == "/" else path.lstrip("/")
                                         for path, code in server.served if code == 200)
-        files = set(os.listdir(PAGE)) - {POLICY_FILE}
+        # The policy is the host's, the WebAssembly's script is for a page opened from a file.
+        files = {name for name in os.listdir(PAGE) if name != POLICY_FILE and not name.endswith("-wasm.js")}
         # Each of the page's files once, and nothing else: the service worker keeps what the page loaded.
         # (The browser may ask again after the favicon, which its cache answers with a 304 and no body.)
         self.assertEqual(downloads, collections.Counter(files))
