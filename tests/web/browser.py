@@ -16,6 +16,7 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
 
 try:
     import websocket
@@ -150,6 +151,15 @@ class PageReader:
                 counts[k] = (counts[k] || 0) + 1;
             }
             return counts;""", x, y)
+
+
+def chromium_main():
+    """The main of a test file of Chromium alone: its tests, or a skip saying why Chromium cannot start."""
+    refused = sandbox_refused()
+    if refused:
+        print("browser test skipped: " + refused)
+        sys.exit(0)
+    unittest.main(module="__main__")
 
 
 class Browser(PageReader):

@@ -17,7 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, PageServer, sandbox_refused  # noqa: E402
+from browser import Browser, PageServer, chromium_main  # noqa: E402
 from game import contrast, link_code, quiet_seed  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
@@ -293,8 +293,4 @@ class Controls(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    refused = sandbox_refused()
-    if refused:
-        print("browser test skipped: " + refused)
-        sys.exit(0)
-    unittest.main()
+    chromium_main()

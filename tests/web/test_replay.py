@@ -15,7 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, PageServer, sandbox_refused  # noqa: E402
+from browser import Browser, PageServer, chromium_main  # noqa: E402
 from game import link_code  # noqa: E402
 
 PAGE = os.environ.get("QUENDRAX_PAGE", "build/web/page")
@@ -135,8 +135,4 @@ class ReplayPage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    refused = sandbox_refused()
-    if refused:
-        print("browser test skipped: " + refused)
-        sys.exit(0)
-    unittest.main()
+    chromium_main()
