@@ -81,5 +81,7 @@ int takeKey();
 void readWindowSize();
 // True while the visible console is smaller than the screen.
 bool tooSmall();
+// The player's window title back, where the game's stands (windows_title.cpp); safe from any thread.
+void givePlayerTitleBack();
 
 }  // namespace windows_console
