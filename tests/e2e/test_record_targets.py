@@ -248,6 +248,21 @@ class Targets(unittest.TestCase):
         self.assertEqual(said(run), "quendrax: cannot write read-only/game.quendrax: %s\n" % why)
         self.assertEqual(os.listdir(cwd), [])
 
+    def test_a_replay_that_misses_its_recorded_end_says_so(self):
+        """On the watch line at the end, and once the terminal is given back, as the driver does."""
+        with open(os.path.join(GOLDEN, "lost-seed21.quendrax")) as f:
+            text = f.read()
+        with open(os.path.join(self.dir, "bent.quendrax"), "w") as f:
+            f.write(text.replace("score 5422", "score 5423"))
+        run = self.game(self.dir, "--replay", "bent.quendrax")
+        run.wait_output(b"QUENDRAX replay")
+        run.type(b"++++")
+        run.wait_output(b"score 5423 recorded, 5422 replayed; any key", 30)
+        run.type(b"x")
+        self.assertEqual(run.wait(10), 1)
+        self.assertEqual(run.given_back(), None)
+        self.assertEqual(said(run), "quendrax: replay does not match its recorded end: score 5423 recorded, 5422 replayed\n")
+
     def test_a_path_is_shown_escaped(self):
         run = self.game(self.dir, "--record", "\x1b]2;PWNED\x07/game.quendrax")
         self.assertEqual(run.wait(10), 1)
