@@ -120,7 +120,11 @@ class ReplayPage(unittest.TestCase):
                   "cannot be watched: recording line 4: cut short: no end line"),
                  ("a zero byte after a whole recording",
                   "#replay=" + link_code("quendrax-recording 1\nseed 1\nend frames 0\n\0\n"),
-                  "cannot be watched: recording line 4: text after the end line")]
+                  "cannot be watched: recording line 4: text after the end line"),
+                 # The page's own limit, under the format's: the drivers take this one.
+                 ("ten million frames", "#replay=" + link_code("quendrax-recording 1\nseed 1\nkeys \\10000000_\n"
+                                                             "end frames 10000000\n"),
+                  "cannot be watched: recording line 3: more than 1800000 frames")]
         for what, fragment, says in cases:
             with self.subTest(what=what):
                 b = self.browser()
