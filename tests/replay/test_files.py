@@ -119,8 +119,8 @@ class GameCommandLine(unittest.TestCase):
     def test_help_version_and_refusals(self):
         p = run(GAME, "--help")
         self.assertEqual((p.returncode, p.stderr), (0, ""))
-        self.assertTrue(p.stdout.startswith("usage: quendrax [--seed N] [--record FILE]\n"))
-        for option in ("--seed N", "--record FILE", "--replay FILE", "--help", "--version"):
+        self.assertTrue(p.stdout.startswith("usage: quendrax [--seed N] [--record FILE] [--layout NAME]\n"))
+        for option in ("--seed N", "--record FILE", "--replay FILE", "--layout NAME", "--help", "--version"):
             self.assertIn("  " + option, p.stdout)
         p = run(GAME, "--version")
         self.assertEqual((p.returncode, p.stderr), (0, ""))
@@ -128,7 +128,8 @@ class GameCommandLine(unittest.TestCase):
         for args, says in ((["--bogus"], "unknown option '--bogus'"), (["--seed"], "--seed needs a value"),
                            (["--seed", "-1"], "--seed must be 0 to 4294967295"),
                            (["--seed", "4294967296"], "--seed must be 0 to 4294967295"),
-                           (["--replay", "x", "--seed", "1"], "no --seed or --record")):
+                           (["--replay", "x", "--seed", "1"], "no --seed or --record"),
+                           (["--layout", "QWERTY"], "--layout must be qwerty|azerty|qwertz|dvorak|colemak")):
             with self.subTest(args=args):
                 p = run(GAME, *args)
                 self.assertEqual(p.returncode, 2)

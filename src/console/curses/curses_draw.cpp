@@ -60,12 +60,10 @@ int drawFrameCells()
     return handed;
 }
 
-// Copies the text screen as putText left it to the window, from a cleared window.
+// Copies what putText wrote to the window, over what the window holds.
 void drawTextCells()
 {
     forgetShownFrame();
-    wmove(stdscr, 0, 0);
-    wclrtobot(stdscr);
     for (int row = 0; row < ScreenRows; ++row)
         for (int col = 0; col < ScreenColumns; ++col) {
             const TextCell& t = con.text[row][col];
@@ -80,11 +78,14 @@ void drawTextCells()
 
 void redrawShown()
 {
-    if (con.showingText) drawTextCells();
-    else {
+    if (con.showingText) {
+        wmove(stdscr, 0, 0);
+        wclrtobot(stdscr);
+    } else {
         forgetShownFrame();
         drawFrameCells();
     }
+    if (con.showingText || con.textOverFrame) drawTextCells();
     con.repaintNext = true;
     refreshNow();
 }
@@ -96,6 +97,7 @@ using namespace curses_console;
 void clearScreen()
 {
     con.showingText = true;
+    con.textOverFrame = false;
     forgetShownFrame();
     std::memset(con.text, 0, sizeof con.text);
     wmove(stdscr, 0, 0);
@@ -113,6 +115,11 @@ void setColour(int fg, int bg, bool bold)
 void putText(int row, int column, const char* text)
 {
     if (row < 0 || row >= ScreenRows) return;
+    // Over a frame, the text kept for a redraw is only what stands over it.
+    if (!con.showingText && !con.textOverFrame) {
+        std::memset(con.text, 0, sizeof con.text);
+        con.textOverFrame = true;
+    }
     // Characters left of the screen are passed over, the rest drawn from column 0.
     for (; column < 0 && *text; ++column) ++text;
     if (column >= ScreenColumns) return;
@@ -134,6 +141,7 @@ void refreshScreen() { refreshNow(); }
 void flushFrame()
 {
     con.showingText = false;
+    con.textOverFrame = false;
     const int handed = drawFrameCells();
     if (guardTakeRepaint()) con.repaintNext = true;
     // A frame the window already shows whole has nothing to send: most frames between world ticks.

@@ -36,6 +36,8 @@ struct CursesConsole {
     bool utf8;     // openConsole: the character set is UTF-8
     bool brightColours;  // openConsole: bold cells take the bright pairs
     bool showingText;    // clearScreen (true), flushFrame (false): a text screen or a frame of play is shown
+    bool textOverFrame;  // putText after a frame (true), flushFrame (false): text holds only what stands over
+                         // it
     // redrawShown, drawSizeNotice, flushFrame (true), refreshNow (false): the next refresh sends every cell
     bool repaintNext;
     bool noticeDismissed;  // showSizeNotice (true), noteResize (false): play goes on on a screen too small

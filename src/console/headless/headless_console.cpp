@@ -78,6 +78,9 @@ int readKey()
     return headless.noDelay && key == UnusedKey ? NoKey : key;
 }
 
+// Scripted keys are the characters a terminal would send.
+bool keysByPlace() { return false; }
+
 void flushFrame() { ++headless.flushes; }
 
 void showWatchLine(const char* text) { headless.watchLine = text ? text : ""; }

@@ -140,6 +140,9 @@ void flushFrame()
     if (quendrax_page_held()) quendrax_page_hold();
 }
 
+// The page reads the letter block by the key's code (web_keymap.cpp).
+bool keysByPlace() { return true; }
+
 void showWatchLine(const char* text) { quendrax_page_watch_line(text); }
 // The page's nap: Asyncify unwinds the game's stack meanwhile and winds it again on waking.
 void waitUntil(uint32_t target) { quendrax_page_nap_until(target); }

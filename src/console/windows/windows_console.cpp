@@ -145,11 +145,13 @@ void noteResize()
     else redrawShown();
 }
 
-void textGrid(CellGrid& grid)
+// The text screen, or with over only what putText wrote over the frame already in grid.
+void textGrid(CellGrid& grid, bool over)
 {
     for (int row = 0; row < ScreenRows; ++row)
         for (int col = 0; col < ScreenColumns; ++col) {
             const TextCell& t = con.text[row][col];
+            if (over && !t.ch) continue;
             CHAR_INFO& c = grid.cells[row][col];
             c.Char.UnicodeChar = t.ch ? static_cast<WCHAR>(static_cast<unsigned char>(t.ch)) : L' ';
             c.Attributes =
@@ -203,8 +205,12 @@ void showCells(const CellGrid& grid)
 
 void screenGrid(CellGrid& grid)
 {
-    if (con.showingText) textGrid(grid);
-    else frameGrid(grid);
+    if (con.showingText) {
+        textGrid(grid, false);
+        return;
+    }
+    frameGrid(grid);
+    if (con.textOverFrame) textGrid(grid, true);
 }
 
 void redrawShown()
@@ -249,8 +255,9 @@ InputSeen pumpInput(bool wait)
             if (e.EventType == WINDOW_BUFFER_SIZE_EVENT) seen.resized = true;
             if (e.EventType != KEY_EVENT || !e.Event.KeyEvent.bKeyDown) continue;
             const KEY_EVENT_RECORD& k = e.Event.KeyEvent;
-            const int key = windowsKey(ConsoleKeyPress{
-                k.wVirtualKeyCode, static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
+            const int key =
+                windowsKey(ConsoleKeyPress{k.wVirtualKeyCode, static_cast<char16_t>(k.uChar.UnicodeChar),
+                                           k.dwControlKeyState, k.wVirtualScanCode});
             if (key == NoKey) continue;
             // A key held down comes as one event with a count, as a terminal would send it that often.
             for (WORD n = 0; n < (k.wRepeatCount ? k.wRepeatCount : 1); ++n) queueKey(key);
@@ -360,6 +367,7 @@ void closeConsole()
 void clearScreen()
 {
     con.showingText = true;
+    con.textOverFrame = false;
     std::memset(con.text, 0, sizeof con.text);
 }
 
@@ -375,6 +383,11 @@ void setColour(int fg, int bg, bool bold)
 void putText(int row, int column, const char* text)
 {
     if (row < 0 || row >= ScreenRows) return;
+    // Over a frame, the text kept is only what stands over it.
+    if (!con.showingText && !con.textOverFrame) {
+        std::memset(con.text, 0, sizeof con.text);
+        con.textOverFrame = true;
+    }
     for (int c = column; *text && c < ScreenColumns; ++c, ++text)
         if (c >= 0)
             con.text[row][c] = TextCell{*text, static_cast<uint8_t>(con.fg), static_cast<uint8_t>(con.bg),
@@ -384,7 +397,7 @@ void putText(int row, int column, const char* text)
 void refreshScreen()
 {
     CellGrid grid;
-    textGrid(grid);
+    screenGrid(grid);
     showCells(grid);
 }
 
@@ -401,9 +414,13 @@ int readKey()
     }
 }
 
+// The console's key events carry the key's scan code: the letter block is read by place.
+bool keysByPlace() { return true; }
+
 void flushFrame()
 {
     con.showingText = false;
+    con.textOverFrame = false;
     CellGrid grid;
     frameGrid(grid);
     showCells(grid);
