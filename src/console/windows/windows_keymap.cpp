@@ -37,15 +37,14 @@ constexpr uint32_t ModifierKeys =
     LeftAltPressed | RightAltPressed | LeftCtrlPressed | RightCtrlPressed | ShiftPressed;
 
 // A character typed at a place: the step letter of its place when it is one of the block's, typed
-// without Shift, Ctrl or Alt (an upper-case letter, as Caps Lock types, stays itself, as in a terminal);
-// a step letter from elsewhere steps nothing.
+// without Shift, Ctrl or Alt (Caps Lock's capital too, as in the page); a step letter from elsewhere
+// steps nothing.
 int byPlace(const ConsoleKeyPress& press, int character)
 {
     if (press.scanCode == 0) return character;
     for (size_t i = 0; i < BlockPlaces; ++i)
         if (press.scanCode == blockScanCodes[i]) {
-            const bool plain = !(press.state & ModifierKeys) && character > 0x20 && character < 0x7F &&
-                               !(character >= 'A' && character <= 'Z');
+            const bool plain = !(press.state & ModifierKeys) && character > 0x20 && character < 0x7F;
             return plain ? BlockLetters[i] : character;
         }
     return isBlockLetter(character) ? UnusedKey : character;

@@ -26,6 +26,7 @@ constexpr uint32_t EnhancedKey = 0x0100;
 // no use for (function and editing keys, Alt combinations, characters outside ASCII), or NoKey for one that
 // is no key at all (Shift, Ctrl, Alt, the lock keys and the system keys pressed alone). The letter block goes
 // by the scan code, as the page goes by the key's code: the eight keys in the places of q w e / a d / z x c
-// are those letters whatever the layout types there (without Shift, Ctrl or Alt), and those letters typed
-// from any other place step nothing. Where the scan code is not known (0), the character counts.
+// are those letters whatever the layout types there (without Shift, Ctrl or Alt, Caps Lock or not), and those
+// letters typed from any other place step nothing. Where the scan code is not known (0), the character
+// counts.
 int windowsKey(const ConsoleKeyPress& press);
