@@ -26,8 +26,8 @@ void refreshScreen();
 // A character code 0..127, a key code above 255 in the numbering the key table uses, or -1 when
 // no key waits in no-delay mode. Keys play has no use for (function and editing keys, Alt
 // combinations, characters outside ASCII) come back as -1 in no-delay mode; when waiting they end the
-// wait as a code above 255 that no rule of the key table matches and that steps nothing. A resize
-// never ends the wait.
+// wait as a code above 255 that no rule of the key table matches and that steps nothing. The Pause
+// key is PauseKey where the console can tell it. A resize never ends the wait.
 int readKey();
 // True when the console reads the letter block by the keys' places on the keyboard, whatever its layout
 // (the Windows console by scan code, the page by the key's code): no layout the player names applies to
