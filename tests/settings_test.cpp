@@ -17,6 +17,7 @@ struct SettingsCase {
     const char* text;
     const char* layout;  // the layout the text leaves set, nullptr for none
     std::vector<std::string> complaints;
+    SoldierLook look = SoldierLook::Unchosen;  // the look the text leaves chosen
 };
 
 TEST(SettingsFile, GoodLinesSetAndBadLinesAreNamedByNumberAndPassedOver)
@@ -39,7 +40,18 @@ TEST(SettingsFile, GoodLinesSetAndBadLinesAreNamedByNumberAndPassedOver)
           "line 2: unknown setting 'Layout'"}},
         {"no value", "layout\n", nullptr, {"line 1: layout needs a value"}},
         {"two values", "layout azerty dvorak\n", nullptr, {"line 1: layout takes one value"}},
-        {"an unknown setting", "look shapes\n", nullptr, {"line 1: unknown setting 'look'"}},
+        {"an unknown setting", "colours off\n", nullptr, {"line 1: unknown setting 'colours'"}},
+        {"the look", "look shapes\n", nullptr, {}, SoldierLook::Shapes},
+        {"the look and the layout, the later look winning",
+         "look shapes\nlayout azerty\nlook colour\n",
+         "azerty",
+         {},
+         SoldierLook::Colour},
+        {"an unknown look, and the British spelling only",
+         "look shapes\nlook color\nlook\n",
+         nullptr,
+         {"line 2: look must be colour|shapes, not 'color'", "line 3: look needs a value"},
+         SoldierLook::Shapes},
         {"a bad line keeps the good ones around it",
          "layout dvorak\nspeed 2\n\nlayout\nlayout nope\n",
          "dvorak",
@@ -53,6 +65,7 @@ TEST(SettingsFile, GoodLinesSetAndBadLinesAreNamedByNumberAndPassedOver)
         EXPECT_EQ(settings.layout ? std::string(settings.layout->name) : "", c.layout ? c.layout : "")
             << c.name;
         EXPECT_EQ(complaints, c.complaints) << c.name;
+        EXPECT_EQ(settings.look, c.look) << c.name;
     }
 }
 

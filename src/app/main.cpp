@@ -9,12 +9,14 @@
 #include "app/session.h"
 #include "app/settings.h"
 #include "console/console.h"
+#include "console/glyphs.h"
 #include "console/layouts.h"
+#include "console/soldier_looks.h"
 #include "system/settings_path.h"
 
 namespace {
 
-const char usageText[] = "usage: quendrax [--seed N] [--record FILE] [--layout NAME]\n"
+const char usageText[] = "usage: quendrax [--seed N] [--record FILE] [--layout NAME] [--look NAME]\n"
                          "       quendrax --replay FILE\n"
                          "       quendrax --help | --version\n";
 
@@ -29,11 +31,15 @@ const char helpText[] = "Cross the minefield from the left edge to the blue line
                         "                  the places of Q W E, A D, Z X C step, whatever they type.\n"
                         "                  In force now: %s. (The Windows console reads those\n"
                         "                  keys by their place: it needs none.)\n"
+                        "  --look NAME     how the soldiers are told apart: colour (by their colours\n"
+                        "                  alone) or shapes (a picture of each kind's own as well:\n"
+                        "                  %s);\n"
+                        "                  colour unless set, but shapes on a terminal without colours\n"
                         "  --help          this text\n"
                         "  --version       the game's version\n"
                         "\n"
                         "Step with the keypad, the arrows or the letters; Esc gives up; P pauses, any key\n"
-                        "goes on. Settings (one 'name value' a line: layout NAME) are read from\n"
+                        "goes on. Settings (one 'name value' a line: layout NAME, look NAME) are read from\n"
                         "%s; the command line wins.\n";
 
 [[noreturn]] void refuse(const std::string& why)
@@ -64,7 +70,7 @@ struct Options {
 
 // The settings file read into the session where the command line left a setting unsaid; each bad line
 // said on standard error (before the terminal is taken) and passed over.
-void readSettingsInto(const KeyLayout* layoutGiven)
+void readSettingsInto(const KeyLayout* layoutGiven, SoldierLook lookGiven)
 {
     const std::string path = settingsPath();
     Settings settings;
@@ -73,12 +79,30 @@ void readSettingsInto(const KeyLayout* layoutGiven)
     for (const std::string& c : complaints)
         std::fprintf(stderr, "quendrax: %s: %s (passed over)\n", path.c_str(), c.c_str());
     session.layout = layoutGiven ? layoutGiven : settings.layout ? settings.layout : keyLayouts;
+    chosenLook = lookGiven != SoldierLook::Unchosen ? lookGiven : settings.look;
+}
+
+// Each kind's shape as the help names it: its picture, and in brackets the letter shown where the
+// terminal has no such picture.
+std::string shapesNamed()
+{
+    const char* const kindNames[CellKindCount] = {nullptr, "you", "wanderers", "chasers", "gunners"};
+    std::string out;
+    for (int kind = PlayerCell; kind < CellKindCount; ++kind) {
+        const GlyphLook* g = findGlyph(shapeGlyphs[kind]);
+        char picture[4] = {};
+        appendUtf8(g->picture, picture);
+        if (!out.empty()) out += ", ";
+        out += std::string(kindNames[kind]) + " " + picture + " (" + g->ascii + ")";
+    }
+    return out;
 }
 
 Options parseOptions(int argc, char** argv)
 {
     Options o;
     const KeyLayout* layout = nullptr;
+    SoldierLook look = SoldierLook::Unchosen;
     for (int i = 1; i < argc && !o.help; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> const char* {
@@ -103,16 +127,20 @@ Options parseOptions(int argc, char** argv)
             const char* v = value();
             layout = findLayout(v);
             if (!layout) refuse(std::string("--layout must be ") + layoutNames() + ", not '" + v + "'");
+        } else if (arg == "--look") {
+            const char* v = value();
+            if (!findLook(v, look))
+                refuse(std::string("--look must be ") + lookNames() + ", not '" + v + "'");
         } else {
             refuse("unknown option '" + arg + "'");
         }
     }
-    readSettingsInto(layout);
+    readSettingsInto(layout, look);
     if (o.help) {
         const std::string path = settingsPath();
         std::fputs(usageText, stdout);
         std::printf(helpText, layoutNames(), keysByPlace() ? "the keyboard's own" : session.layout->name,
-                    path.empty() ? "nowhere" : path.c_str());
+                    shapesNamed().c_str(), path.empty() ? "nowhere" : path.c_str());
         std::exit(std::fflush(stdout) == 0 ? 0 : 1);
     }
     if (o.replay && (o.record || session.seedGiven))

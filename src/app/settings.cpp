@@ -25,8 +25,18 @@ bool takeLayout(const std::string& value, Settings& settings, std::string& why)
     return true;
 }
 
+bool takeLook(const std::string& value, Settings& settings, std::string& why)
+{
+    if (!findLook(value.c_str(), settings.look)) {
+        why = "look must be " + std::string(lookNames()) + ", not '" + value + "'";
+        return false;
+    }
+    return true;
+}
+
 const SettingRule settingRules[] = {
     {"layout", takeLayout},
+    {"look", takeLook},
 };
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }

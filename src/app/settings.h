@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "console/layouts.h"
+#include "console/soldier_looks.h"
 
 // What the settings file says; each member is left as it is where the file does not say it.
 struct Settings {
-    const KeyLayout* layout = nullptr;  // layout NAME
+    const KeyLayout* layout = nullptr;         // layout NAME
+    SoldierLook look = SoldierLook::Unchosen;  // look NAME
 };
 
 // Reads the settings text into settings: one `name value` a line, the name and its value parted by

@@ -6,6 +6,7 @@
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
 #include "console/size_notice.h"
+#include "console/soldier_looks.h"
 #include "console/windows/windows_private.h"
 
 namespace windows_console {
@@ -41,7 +42,7 @@ void frameGrid(CellGrid& grid)
         for (int y = 0; y < ScreenRows; ++y) {
             const ScreenCell& s = frameCell(x, y);
             CHAR_INFO& c = grid.cells[y][x];
-            c.Char.UnicodeChar = static_cast<WCHAR>(glyphPicture(s.glyph));
+            c.Char.UnicodeChar = static_cast<WCHAR>(glyphPicture(cellGlyph(s, con.shapes)));
             c.Attributes = cellAttributes(s.fg, s.bg, s.bold != 0);
         }
 }

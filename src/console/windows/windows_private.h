@@ -33,6 +33,7 @@ struct WindowsConsole {
     HANDLE timer;                      // openConsole: the waitable timer the frame's wait sleeps on
     bool periodSet;      // openConsole: the system timer was set to 1 ms for a timer without high resolution
     bool noDelay;        // setNoDelay
+    bool shapes;         // openConsole: soldiers are drawn with their kinds' shapes (soldier_looks.h)
     bool textOverFrame;  // putText after a frame (true), flushFrame (false): text holds only what stands over
                          // it
     bool noticeDismissed;  // showSizeNotice (true), noteResize (false): play goes on on a console too small
