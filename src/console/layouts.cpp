@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "console/joined_names.h"
 #include "console/keycodes.h"
 
 const KeyLayout keyLayouts[] = {
@@ -22,12 +23,7 @@ const KeyLayout* findLayout(const char* name)
 const char* layoutNames()
 {
     static char names[64];
-    if (!names[0])
-        for (const KeyLayout& l : keyLayouts) {
-            if (names[0]) std::strcat(names, "|");
-            std::strcat(names, l.name);
-        }
-    return names;
+    return joinedNames(keyLayouts, names);
 }
 
 bool isBlockLetter(int code) { return code > 0 && code < 0x80 && std::strchr(BlockLetters, code); }

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "console/joined_names.h"
+
 SoldierLook chosenLook = SoldierLook::Unchosen;
 
 // The player keeps the face every soldier wears in colour; wanderers a club, chasers (the ones to run
@@ -43,10 +45,5 @@ bool findLook(const char* name, SoldierLook& look)
 const char* lookNames()
 {
     static char names[32];
-    if (!names[0])
-        for (const auto& l : lookNamesTable) {
-            if (names[0]) std::strcat(names, "|");
-            std::strcat(names, l.name);
-        }
-    return names;
+    return joinedNames(lookNamesTable, names);
 }
