@@ -9,10 +9,13 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "battlefield/keys.h"
 #include "console/curses/keymap.h"
 #include "console/keycodes.h"
+#include "console/layouts.h"
+#include "layout_cases.h"
 
 namespace {
 
@@ -255,4 +258,43 @@ TEST(EscapeTail, MouseReportsAreReadToTheirEndByTheirForm)
     EXPECT_EQ(mouseReportRest(nullptr), MouseReportRest::None);          // vt100: no mouse
     EXPECT_EQ(mouseReportRest(""), MouseReportRest::None);
     EXPECT_EQ(mouseReportRest("\033[2~"), MouseReportRest::None);
+}
+
+namespace {
+
+const KeyLayout& layoutNamed(const char* name)
+{
+    const KeyLayout* layout = findLayout(name);
+    EXPECT_NE(layout, nullptr) << name;
+    return layout ? *layout : keyLayouts[0];
+}
+
+}  // namespace
+
+// The terminal sees the characters typed: read as the player's layout, each place steps as QWERTY's
+// letter there, and a step letter typed anywhere else steps nothing.
+TEST(KeyLayouts, EachPlaceStepsAsQwertysLetterThroughTheTerminal)
+{
+    ASSERT_EQ(keyLayoutCount, sizeof layoutRows / sizeof layoutRows[0]);
+    for (const LayoutRow& row : layoutRows) {
+        const KeyLayout& layout = layoutNamed(row.name);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(stepGiven(keyAtPlace(layout, normaliseKey(row.places[i]))), placeSteps[i])
+                << row.name << " place " << i << " types " << row.places[i];
+        for (const StrayLetter& stray : row.strays) {
+            if (!stray.typed) break;
+            EXPECT_EQ(stepGiven(keyAtPlace(layout, normaliseKey(stray.typed))), std::make_pair(0, 0))
+                << row.name << " types " << stray.typed << " at " << stray.webCode;
+        }
+    }
+}
+
+// QWERTY is the game as it was: every code unchanged. On every layout the keys outside the letter
+// block (digits, P, Esc, the arrow and keypad codes) are left as they are.
+TEST(KeyLayouts, QwertyChangesNothingAndNoLayoutTouchesOtherKeys)
+{
+    for (int code = -1; code < 0x80; ++code) EXPECT_EQ(keyAtPlace(keyLayouts[0], code), code) << code;
+    const int others[] = {'1', '7', '9', 'p', 'P', EscKey, '\n', NoKey, UnusedKey, KeyUpArrow, KeyPadUpLeft};
+    for (const KeyLayout& layout : std::vector<KeyLayout>(keyLayouts, keyLayouts + keyLayoutCount))
+        for (int code : others) EXPECT_EQ(keyAtPlace(layout, code), code) << layout.name << " " << code;
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "console/framebuffer.h"
+#include "console/soldier_looks.h"
 #include "fixture.h"
 
 namespace {
@@ -28,6 +29,45 @@ struct CellCase {
 void expectCells(std::initializer_list<CellCase> cases)
 {
     for (const CellCase& c : cases) expectCell(c.x, c.y, c.glyph, c.fg, c.bg, c.bold);
+}
+
+// With the shapes look, every soldier's cell takes its kind's shape and no other cell shows one: the
+// field marks, the fragments, the bodies and the airborne objects keep their glyphs.
+TEST_F(Drawing, OnlySoldiersTakeShapesAndEveryOtherCellKeepsItsGlyph)
+{
+    for (int x = 1; x < 40; ++x) {
+        cellAt(x, 1).mine = x % 2;
+        cellAt(x, 2).scorch = 1;
+        cellAt(x, 3).blood = 1;
+        cellAt(x, 4).body = 1;
+        cellAt(x, 5).fire = 2;
+    }
+    bf.fragments.append(Fragment{Shrapnel, 1, 7, 0, 5});
+    bf.fragments.append(Fragment{Gore, 2, 7, 0, 1});
+    bf.fragments.append(Fragment{Bullet, 3, 7, 0, -1});
+    for (int kind : {Player, Wanderer, Chaser, Gunner}) addSoldier(kind, kind * 2, 9);
+    addSoldier(Wanderer, 5, 4);  // on a body
+    bf.airborne.append(Airborne{Shell, 7, 10, 7, 5, 0});
+    bf.airborne.append(Airborne{Bomb, 0, 11, 7, 4, 0});
+    bf.airborne.append(Airborne{Bomber, 0, 20, 14, 9, 0});
+    drawBattlefield();
+    const std::set<uint8_t> shapes(shapeGlyphs + PlayerCell, shapeGlyphs + CellKindCount);
+    std::set<int> kinds;
+    for (int x = 0; x < ScreenColumns; ++x)
+        for (int y = 0; y < ScreenRows; ++y) {
+            const ScreenCell& c = frameCell(x, y);
+            EXPECT_EQ(cellGlyph(c, false), c.glyph) << x << "," << y;
+            if (c.kind == PlainCell) {
+                EXPECT_EQ(cellGlyph(c, true), c.glyph) << x << "," << y;
+                EXPECT_EQ(shapes.count(c.glyph), 0u)
+                    << "a cell that is no soldier's looks like a shape at " << x << "," << y;
+            } else {
+                kinds.insert(c.kind);
+                EXPECT_EQ(cellGlyph(c, true), shapeGlyphs[c.kind]) << x << "," << y;
+            }
+        }
+    EXPECT_EQ(kinds, (std::set<int>{PlayerCell, WandererCell, ChaserCell, GunnerCell}));
+    EXPECT_EQ(cellGlyph(frameCell(5, 4), true), shapeGlyphs[WandererCell]);
 }
 
 TEST_F(Drawing, LooksOfEveryThing)

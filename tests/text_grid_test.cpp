@@ -81,6 +81,26 @@ TEST(TextGrid, EachCellKeepsTheColourItWasWrittenInAndAClearKeepsTheColour)
     EXPECT_TRUE(grid.bold);
 }
 
+// The pause's words stand over one frame: the next frame takes them away, and a text screen after the
+// frame starts from nothing written over it.
+TEST(TextGrid, TextOverAFrameLastsUntilTheNextFrameOrTextScreen)
+{
+    TextGrid grid{};
+    writeText(grid, 3, 0, "menu");
+    textOverFrame(grid);
+    EXPECT_TRUE(grid.overFrame);
+    EXPECT_EQ(rowText(grid, 3), std::string(ScreenColumns, '.')) << "the text screen is not over the frame";
+    writeText(grid, 10, 2, "PAUSED");
+    EXPECT_EQ(rowText(grid, 10).substr(0, 9), "..PAUSED.");
+    textOverFrame(grid);
+    EXPECT_TRUE(grid.overFrame);
+    EXPECT_EQ(rowText(grid, 10), std::string(ScreenColumns, '.'));
+    writeText(grid, 10, 2, "PAUSED");
+    clearText(grid);
+    EXPECT_FALSE(grid.overFrame);
+    EXPECT_EQ(rowText(grid, 10), std::string(ScreenColumns, '.'));
+}
+
 TEST(KeyQueue, KeysComeInOrderAcrossTheEndAndAFloodIsDropped)
 {
     KeyQueue queue{};

@@ -9,6 +9,7 @@
 #include "battlefield/keys.h"
 #include "console/keycodes.h"
 #include "console/web/web_keymap.h"
+#include "layout_cases.h"
 
 namespace {
 
@@ -102,3 +103,20 @@ TEST(PageKeys, ModifiersAloneDeadKeysAndBrowserShortcutsAreNoKey)
 }
 
 }  // namespace
+
+// The page reads the key's code: on every layout the eight places step as QWERTY's letters there, and
+// a step letter typed anywhere else (z in QWERTZ's Y) steps nothing.
+TEST(PageKeys, TheLetterBlockGoesByPlaceOnEveryLayout)
+{
+    for (const LayoutRow& row : layoutRows) {
+        for (int i = 0; i < 8; ++i) {
+            const char typed[2] = {row.places[i], '\0'};
+            EXPECT_EQ(stepGiven(webKeyCode(placeCodes[i], typed, 0)), placeSteps[i]) << row.name << " " << i;
+        }
+        for (const StrayLetter& stray : row.strays)
+            if (stray.typed) {
+                const char typed[2] = {stray.typed, '\0'};
+                EXPECT_EQ(webKeyCode(stray.webCode, typed, 0), UnusedKey) << row.name << " " << stray.typed;
+            }
+    }
+}

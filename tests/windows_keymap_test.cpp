@@ -2,8 +2,11 @@
 // the same key, whatever NumLock says; keys play has no use for, and keys that are no key, likewise.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "console/keycodes.h"
 #include "console/windows/windows_keymap.h"
+#include "layout_cases.h"
 
 namespace {
 
@@ -71,3 +74,43 @@ TEST(WindowsKeys, EachPressArrivesAsTheCursesConsoleDeliversIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A virtual-key code such as the layout gives the character: its capital for a letter, one of the
+// punctuation keys' codes for the rest (the key table reads the character, not this code).
+uint16_t virtualKeyOf(char c) { return std::isalpha(static_cast<unsigned char>(c)) ? std::toupper(c) : 0xBA; }
+
+}  // namespace
+
+// The console's scan code is the key's place: on every layout the eight places step as QWERTY's letters
+// there, and a step letter typed anywhere else steps nothing.
+TEST(WindowsKeys, TheLetterBlockGoesByScanCodeOnEveryLayout)
+{
+    for (const LayoutRow& row : layoutRows) {
+        for (int i = 0; i < 8; ++i) {
+            const char c = row.places[i];
+            const ConsoleKeyPress press{virtualKeyOf(c), static_cast<char16_t>(c), 0, placeScanCodes[i]};
+            EXPECT_EQ(stepGiven(windowsKey(press)), placeSteps[i]) << row.name << " place " << i;
+        }
+        for (const StrayLetter& stray : row.strays)
+            if (stray.typed) {
+                const ConsoleKeyPress press{virtualKeyOf(stray.typed), static_cast<char16_t>(stray.typed), 0,
+                                            stray.scanCode};
+                EXPECT_EQ(windowsKey(press), UnusedKey) << row.name << " " << stray.typed;
+            }
+    }
+}
+
+TEST(WindowsKeys, ShiftCtrlAndAltAtThePlacesTypeTheirCharactersAndPausePauses)
+{
+    const KeyCase cases[] = {
+        {"AZERTY Shift-A in Q's place", {0x41, u'A', ShiftOn, 0x10}, 'A'},
+        {"AZERTY Caps Lock A in Q's place", {0x41, u'A', 0, 0x10}, 'q'},
+        {"Ctrl in E's place", {0x45, 5, LeftCtrl, 0x12}, 5},
+        {"AltGr-E in E's place", {0x45, u'@', RightAltPressed | LeftCtrl, 0x12}, '@'},
+        {"P in its place", {0x50, u'p', 0, 0x19}, 'p'},
+        {"Pause", {0x13, 0, 0, 0x45}, PauseKey},
+    };
+    for (const KeyCase& c : cases) EXPECT_EQ(windowsKey(c.press), c.code) << c.name;
+}

@@ -2,17 +2,23 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/highscore.h"
 #include "app/replay.h"
 #include "app/sequence.h"
 #include "app/session.h"
+#include "app/settings.h"
 #include "console/console.h"
+#include "console/glyphs.h"
+#include "console/layouts.h"
 #include "console/message_text.h"
+#include "console/soldier_looks.h"
+#include "system/settings_path.h"
 
 namespace {
 
-const char usageText[] = "usage: quendrax [--seed N] [--record FILE]\n"
+const char usageText[] = "usage: quendrax [--seed N] [--record FILE] [--layout NAME] [--look NAME]\n"
                          "       quendrax --replay FILE\n"
                          "       quendrax --help | --version\n";
 
@@ -22,8 +28,21 @@ const char helpText[] = "Cross the minefield from the left edge to the blue line
                         "  --record FILE   write the game to FILE as it is played\n"
                         "  --replay FILE   watch the game recorded in FILE: Space pauses, + and - change\n"
                         "                  the speed, . steps a frame while paused, Esc or q ends it\n"
+                        "  --layout NAME   the keyboard the letters are typed on, one of\n"
+                        "                  %s (qwerty unless set): the keys in\n"
+                        "                  the places of Q W E, A D, Z X C step, whatever they type.\n"
+                        "                  In force now: %s. (The Windows console reads those\n"
+                        "                  keys by their place: it needs none.)\n"
+                        "  --look NAME     how the soldiers are told apart: colour (by their colours\n"
+                        "                  alone) or shapes (a picture of each kind's own as well:\n"
+                        "                  %s);\n"
+                        "                  colour unless set, but shapes on a terminal without colours\n"
                         "  --help          this text\n"
-                        "  --version       the game's version\n";
+                        "  --version       the game's version\n"
+                        "\n"
+                        "Step with the keypad, the arrows or the letters; Esc gives up; P pauses, any key\n"
+                        "goes on. Settings (one 'name value' a line: layout NAME, look NAME) are read from\n"
+                        "%s; the command line wins.\n";
 
 [[noreturn]] void refuse(const std::string& why)
 {
@@ -48,21 +67,52 @@ bool parseSeed(const char* text, uint32_t& out)
 struct Options {
     const char* record = nullptr;
     const char* replay = nullptr;
+    bool help = false;
 };
+
+// The settings file read into the session where the command line left a setting unsaid; each bad line
+// said on standard error (before the terminal is taken) and passed over.
+void readSettingsInto(const KeyLayout* layoutGiven, SoldierLook lookGiven)
+{
+    const std::string path = settingsPath();
+    Settings settings;
+    std::vector<std::string> complaints;
+    if (!path.empty()) readSettingsFile(path, settings, complaints);
+    for (const std::string& c : complaints)
+        std::fprintf(stderr, "quendrax: %s: %s (passed over)\n", path.c_str(), c.c_str());
+    session.layout = layoutGiven ? layoutGiven : settings.layout ? settings.layout : keyLayouts;
+    chosenLook = lookGiven != SoldierLook::Unchosen ? lookGiven : settings.look;
+}
+
+// Each kind's shape as the help names it: its picture, and in brackets the letter shown where the
+// terminal has no such picture.
+std::string shapesNamed()
+{
+    const char* const kindNames[CellKindCount] = {nullptr, "you", "wanderers", "chasers", "gunners"};
+    std::string out;
+    for (int kind = PlayerCell; kind < CellKindCount; ++kind) {
+        const GlyphLook* g = findGlyph(shapeGlyphs[kind]);
+        char picture[4] = {};
+        appendUtf8(g->picture, picture);
+        if (!out.empty()) out += ", ";
+        out += std::string(kindNames[kind]) + " " + picture + " (" + g->ascii + ")";
+    }
+    return out;
+}
 
 Options parseOptions(int argc, char** argv)
 {
     Options o;
-    for (int i = 1; i < argc; ++i) {
+    const KeyLayout* layout = nullptr;
+    SoldierLook look = SoldierLook::Unchosen;
+    for (int i = 1; i < argc && !o.help; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> const char* {
             if (i + 1 >= argc) refuse(arg + " needs a value");
             return argv[++i];
         };
         if (arg == "--help") {
-            std::fputs(usageText, stdout);
-            std::fputs(helpText, stdout);
-            std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+            o.help = true;
         } else if (arg == "--version") {
             std::puts("quendrax " QUENDRAX_VERSION);
             std::exit(std::fflush(stdout) == 0 ? 0 : 1);
@@ -75,9 +125,25 @@ Options parseOptions(int argc, char** argv)
             o.record = value();
         } else if (arg == "--replay") {
             o.replay = value();
+        } else if (arg == "--layout") {
+            const char* v = value();
+            layout = findLayout(v);
+            if (!layout) refuse(std::string("--layout must be ") + layoutNames() + ", not '" + v + "'");
+        } else if (arg == "--look") {
+            const char* v = value();
+            if (!findLook(v, look))
+                refuse(std::string("--look must be ") + lookNames() + ", not '" + v + "'");
         } else {
             refuse("unknown option '" + arg + "'");
         }
+    }
+    readSettingsInto(layout, look);
+    if (o.help) {
+        const std::string path = settingsPath();
+        std::fputs(usageText, stdout);
+        std::printf(helpText, layoutNames(), keysByPlace() ? "the keyboard's own" : session.layout->name,
+                    shapesNamed().c_str(), path.empty() ? "nowhere" : path.c_str());
+        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
     }
     if (o.replay && (o.record || session.seedGiven))
         refuse("--replay plays its recording's own game: no --seed or --record with it");

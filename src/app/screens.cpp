@@ -1,6 +1,7 @@
 // The text screens between levels: title, level, game over and winner, each a table of lines.
 #include "app/screens.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -82,11 +83,32 @@ void endScreen(bool last)
 
 int centreColumn(const char* text) { return ScreenColumns / 2 - static_cast<int>(std::strlen(text) >> 1); }
 
+namespace {
+
+// Under the title, where the letters are read on a layout other than QWERTY: which, and what its keys
+// in the letter block's places type.
+void drawLayoutLine()
+{
+    if (keysByPlace() || session.layout == keyLayouts) return;
+    char text[64];
+    int n = 0;
+    for (const char* c = session.layout->name; *c && n < 16; ++c)
+        text[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    const char* p = session.layout->places;
+    std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " letters: %c %c %c / %c %c / %c %c %c",
+                  p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+    setColour(Green, Black, true);
+    putText(16, centreColumn(text), text);
+}
+
+}  // namespace
+
 void showTitle()
 {
     beginScreen();
     loadHighScore();
     drawLines(titleLines);
+    drawLayoutLine();
     endScreen(false);
 }
 

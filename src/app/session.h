@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/recording.h"
+#include "console/layouts.h"
 
 struct Session {
     bool seedGiven = false;  // main (--seed): the game's seed is `seed`, not the clock's reading
@@ -19,6 +20,9 @@ struct Session {
     volatile sig_atomic_t saveError = 0;
     bool replaying = false;  // main, the page: the game is the recording `watched`, played back
     Recording watched;       // main, the page
+    // main (--layout, the settings file): the layout the letter block is read on where the console sees
+    // only characters; the rules, and so the recording, get the step letters of its places
+    const KeyLayout* layout = keyLayouts;
 };
 
 extern Session session;

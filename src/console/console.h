@@ -17,16 +17,22 @@ void setNoDelay(bool on);
 void setColour(int fg, int bg, bool bold);
 // Writes text on row from column, one cell a character, in the colour set last. What falls off the
 // screen is left out and the rest drawn: a row off the screen draws nothing, characters left of column
-// 0 or right of column 79 are passed over, the line never wraps. Shown at the next refreshScreen.
+// 0 or right of column 79 are passed over, the line never wraps. Shown at the next refreshScreen. After
+// flushFrame (and before clearScreen) the text stands over the frame, until the next flushFrame.
 void putText(int row, int column, const char* text);
-// Shows the text screen as putText left it.
+// Shows the text screen as putText left it, or the frame with what putText wrote over it since; shown
+// so again whole after a resize or a return from a stop.
 void refreshScreen();
 // A character code 0..127, a key code above 255 in the numbering the key table uses, or -1 when
 // no key waits in no-delay mode. Keys play has no use for (function and editing keys, Alt
 // combinations, characters outside ASCII) come back as -1 in no-delay mode; when waiting they end the
-// wait as a code above 255 that no rule of the key table matches and that steps nothing. A resize
-// never ends the wait.
+// wait as a code above 255 that no rule of the key table matches and that steps nothing. The Pause
+// key is PauseKey where the console can tell it. A resize never ends the wait.
 int readKey();
+// True when the console reads the letter block by the keys' places on the keyboard, whatever its layout
+// (the Windows console by scan code, the page by the key's code): no layout the player names applies to
+// its keys. False when it sees only the characters typed (a terminal).
+bool keysByPlace();
 // Copies the frame buffer to the screen and shows it.
 void flushFrame();
 // Says what the screen shows when it is not play (a replay, its speed, a pause) where the game's own 80 x 25

@@ -14,6 +14,8 @@ struct GlyphLook {
 extern const GlyphLook glyphSet[];
 extern const int glyphSetSize;
 
+// The glyph of a code in the set, or nullptr.
+const GlyphLook* findGlyph(uint8_t code);
 // The picture of a code; codes outside the set show as a space.
 char32_t glyphPicture(uint8_t code);
 // Appends the UTF-8 form of a picture to out, returns the new end.

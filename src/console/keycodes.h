@@ -47,3 +47,8 @@ static_assert(keyByte(NoKey) == NoKeyByte, "no key's low byte is the no-key byte
 // byte is the no-key byte, so no rule of the key table matches it and it steps nothing wherever it goes.
 constexpr int UnusedKey = 0x1FF;
 static_assert(keyByte(UnusedKey) == NoKeyByte, "a key without use acts as no key");
+
+// The Pause key, where the console can tell it: play holds on it as on P, and it reaches no rule. Its low
+// byte is the no-key byte, so wherever else it goes it acts as no key.
+constexpr int PauseKey = 0x2FF;
+static_assert(keyByte(PauseKey) == NoKeyByte, "the Pause key reaches no rule");

@@ -3,7 +3,17 @@
 
 #include <cstring>
 
-void clearText(TextGrid& grid) { std::memset(grid.cells, 0, sizeof grid.cells); }
+void clearText(TextGrid& grid)
+{
+    std::memset(grid.cells, 0, sizeof grid.cells);
+    grid.overFrame = false;
+}
+
+void textOverFrame(TextGrid& grid)
+{
+    std::memset(grid.cells, 0, sizeof grid.cells);
+    grid.overFrame = true;
+}
 
 void setTextColour(TextGrid& grid, int fg, int bg, bool bold)
 {

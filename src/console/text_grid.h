@@ -1,6 +1,7 @@
 // The text screen as putText leaves it, one grid for every console: the cells written since the screen
-// was last cleared, the colour text is written in, and the clipping rule putText promises. Each console
-// writes it through these and shows it in its own way.
+// was last cleared or the last frame shown, the colour text is written in, whether the cells stand over
+// a frame, and the clipping rule putText promises. Each console writes it through these and shows it in
+// its own way.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +17,19 @@ struct TextCell {
 // Each console keeps one in its state, which the console's opening sets to white on black, all
 // untouched.
 struct TextGrid {
-    uint8_t fg, bg;                             // setTextColour: the colour writeText writes in, 0..7 each
-    bool bold;                                  // setTextColour
-    TextCell cells[ScreenRows][ScreenColumns];  // writeText; clearText empties it
+    uint8_t fg, bg;  // setTextColour: the colour writeText writes in, 0..7 each
+    bool bold;       // setTextColour
+    // textOverFrame (true), clearText (false): a frame of play is shown, and the cells hold only what
+    // was written over it, an untouched cell showing the frame; else a text screen is shown
+    bool overFrame;
+    TextCell cells[ScreenRows][ScreenColumns];  // writeText; clearText and textOverFrame empty it
 };
 
-// Every cell untouched; the colour stays as set.
+// A text screen from now on (clearScreen): every cell untouched; the colour stays as set.
 void clearText(TextGrid& grid);
+// A frame shown from now on (flushFrame): every cell untouched, so that what was written over the frame
+// before goes, and what is written next stands over this frame until the next one.
+void textOverFrame(TextGrid& grid);
 // The colour (0..7 each: higher bits are dropped) and boldness of what writeText writes from now on.
 void setTextColour(TextGrid& grid, int fg, int bg, bool bold);
 

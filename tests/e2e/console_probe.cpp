@@ -1,6 +1,7 @@
 // quendrax-console-probe: a console on its own (curses, or the Windows one), for the terminal tests:
-// shows every look a cell can take, echoes the codes readKey returns, waiting or not, or plays the
-// console's table of cases (tests/console/cases.txt) for tests/console/run_table.py to read off the screen.
+// shows every look a cell can take (in the soldiers' look named after "looks"), echoes the codes readKey
+// returns, waiting or not, or plays the console's table of cases (tests/console/cases.txt) for
+// tests/console/run_table.py to read off the screen.
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
 #include "console/keycodes.h"
+#include "console/soldier_looks.h"
 #include "system/clock.h"
 
 namespace {
@@ -166,9 +168,13 @@ int main(int argc, char** argv)
     const bool frames = !std::strcmp(mode, "frames");
     if (std::strcmp(mode, "looks") && std::strcmp(mode, "keys") && std::strcmp(mode, "keys-nodelay") &&
         !table && !frames) {
-        std::fprintf(stderr, "usage: quendrax-console-probe looks|keys|keys-nodelay|table CASES|frames\n");
+        std::fprintf(
+            stderr,
+            "usage: quendrax-console-probe looks [colour|shapes]|keys|keys-nodelay|table CASES|frames\n");
         return 2;
     }
+    // The looks as the game's --look chooses them.
+    if (!std::strcmp(mode, "looks") && argc > 2 && !findLook(argv[2], chosenLook)) return 2;
     ConsoleCases cases;
     std::string error;
     if (table && !loadConsoleCases(argv[2], cases, error)) {

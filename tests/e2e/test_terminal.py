@@ -19,6 +19,11 @@ PROBE = os.environ.get("QUENDRAX_PROBE", "")
 ANSI_OF = [0, 4, 2, 6, 1, 5, 3, 7]  # the game's colour numbers as terminal (ANSI) colour numbers
 BLUE, GREEN, BROWN, WHITE = 1, 2, 6, 7
 FACE, BLOCK, MINE = "\u263b", "\u2588", "\u2666"
+# The shapes look's pictures: the player's, the wanderers', the chasers' and the gunners'.
+SHAPES = [FACE, "\u2663", "\u25b2", "\u03a6"]
+# The soldiers' colours (fg, bold), in the same order, and where the probe's looks show each: row fg,
+# column bold on black.
+SOLDIER_COLOURS = [(BLUE, False), (GREEN, False), (BROWN, False), (BROWN, True)]
 TERMS = ["xterm-256color", "screen"]
 UNUSED = "0x1ff"  # what a waiting read returns for a key play has no use for
 
@@ -184,8 +189,8 @@ class Glyphs(unittest.TestCase):
                         command=shell_quote(PROBE) + " looks") as pane:
                     pane.wait_for(lambda s: len(s.split("\n")) > 10 and "@" in s.split("\n")[10], 5, "looks")
                     glyph_row = cells(pane)[10]
-                    forms = [(ch, acs) for ch, _fg, _bg, _bold, acs in glyph_row[2:26:2]]
-                    self.assertEqual(len(set(forms)), 12, forms)  # every glyph but the blank tells apart
+                    forms = [(ch, acs) for ch, _fg, _bg, _bold, acs in glyph_row[2:32:2]]
+                    self.assertEqual(len(set(forms)), 15, forms)  # every glyph but the blank tells apart
                     self.assertFalse(any(ch in " ?" or ord(ch) > 126 for ch, _acs in forms), forms)
         finally:
             shutil.rmtree(locales, ignore_errors=True)
@@ -193,8 +198,21 @@ class Glyphs(unittest.TestCase):
     def test_every_glyph_of_the_set_by_its_picture(self):
         with Pane(command=shell_quote(PROBE) + " looks") as pane:
             pane.wait_for(lambda s: len(s.split("\n")) > 10 and FACE in s.split("\n")[10], 5, "looks")
-            self.assertEqual(pane.lines()[10][:26].rstrip(),
-                             "  \u263a \u263b \u2666 & * \u00a5 \u00ab \u2591 \u2588 \u2584 \u2580 \u2219")
+            self.assertEqual(pane.lines()[10][:32].rstrip(), GLYPH_ROW)
+
+
+GLYPH_ROW = ("  \u263a \u263b \u2666 \u2663 \u25b2 & * \u00a5 \u00ab \u2591 \u2588 \u2584 \u2580 \u03a6"
+             " \u2219")
+
+
+def probe_looks(term, look=""):
+    """A pane showing the probe's looks in the soldiers' look named ("" for none chosen)."""
+    return Pane(term=term, command=shell_quote(PROBE) + " looks " + look)
+
+
+def soldier_cells(rows):
+    """The probe's cells of the four kinds of soldier, the player's first."""
+    return [rows[fg][int(bold)] for fg, bold in SOLDIER_COLOURS]
 
 
 class Colours(unittest.TestCase):
@@ -229,31 +247,64 @@ class Colours(unittest.TestCase):
                 blanks = [c for row in rows for c in row[:79] if c[0] == " "]
                 self.assertTrue(blanks and all(c[2] == 0 for c in blanks), "a blank not on black")
 
-    def test_without_colours_the_soldiers_differ_by_attributes(self):
-        reverse = 7
-        # The probe's faces: the player's look (blue), wanderers' (green), chasers' (brown), gunners' (bold).
-        for term in ["xterm-mono", "vt100"]:
-            with self.subTest(term=term), Pane(term=term, command=shell_quote(PROBE) + " looks") as pane:
+    def test_the_looks_table(self):
+        # Each kind's picture and colour: in colour the one face, with shapes a picture a kind; the
+        # other glyphs the same in every look.
+        faces = [FACE] * 4
+        for look, pictures in [("", faces), ("colour", faces), ("shapes", SHAPES)]:
+            with self.subTest(look=look), probe_looks("xterm-256color", look) as pane:
                 pane.wait_for(lambda s: len(s.split("\n")) > 10 and FACE in s.split("\n")[10], 5, "looks")
-                rows = attribute_cells(pane)
-                kinds = [rows[BLUE][0], rows[GREEN][0], rows[BROWN][0], rows[BROWN][1]]
-                self.assertTrue(all(ch == FACE for ch, _attrs in kinds), kinds)
-                self.assertEqual(kinds[0][1], {reverse})
-                self.assertEqual(len({attrs for _ch, attrs in kinds}), 4, kinds)
-        # In play only the player's face stands out so; the goal line stays a plain bold block.
+                shown = [(ch, fg, bg, bold) for ch, fg, bg, bold, _acs in soldier_cells(cells(pane))]
+                want = [(picture, ANSI_OF[fg] + (8 if bold else 0), 0, bold)
+                        for picture, (fg, bold) in zip(pictures, SOLDIER_COLOURS)]
+                self.assertEqual(shown, want)
+                self.assertEqual(pane.lines()[10][:32].rstrip(), GLYPH_ROW)
+        # Without colours a picture a kind unless colour is chosen, and in every look the attributes
+        # still tell the kinds apart, the player's in reverse video.
+        reverse = 7
+        for term in ["xterm-mono", "vt100"]:
+            for look, pictures in [("", SHAPES), ("shapes", SHAPES), ("colour", faces)]:
+                with self.subTest(term=term, look=look), probe_looks(term, look) as pane:
+                    pane.wait_for(lambda s: len(s.split("\n")) > 10 and FACE in s.split("\n")[10], 5, "looks")
+                    kinds = soldier_cells(attribute_cells(pane))
+                    self.assertEqual([ch for ch, _attrs in kinds], pictures)
+                    self.assertEqual(kinds[0][1], {reverse})
+                    self.assertEqual(len({attrs for _ch, attrs in kinds}), 4, kinds)
+
+    def test_shapes_in_play_from_the_settings_file_and_by_themselves_without_colours(self):
+        config = tempfile.mkdtemp(prefix="quendrax-config-")
+        self.addCleanup(shutil.rmtree, config, ignore_errors=True)
+        os.makedirs(os.path.join(config, "quendrax"))
+        with open(os.path.join(config, "quendrax", "settings"), "w") as f:
+            f.write("look shapes\n")
+        for _attempt in range(3):
+            with start_game(env={"LANG": "C.UTF-8", "XDG_CONFIG_HOME": config}) as pane:
+                enter_play(pane)
+                rows = cells(pane)
+            looks = {(ch, fg) for row in rows[:25] for ch, fg, _bg, _bold, _acs in row}
+            if (FACE, ANSI_OF[BLUE]) not in looks:
+                continue  # the player died at once
+            self.assertIn((SHAPES[1], ANSI_OF[GREEN]), looks)  # wanderers
+            self.assertEqual([look for look in looks if look[0] == FACE], [(FACE, ANSI_OF[BLUE])])
+            break
+        else:
+            self.fail("the player died at once in every game")
+        # On a terminal without colours: the player's face alone stands out in reverse video, the other
+        # soldiers take their shapes; the goal line stays a plain bold block.
+        reverse = 7
         for _attempt in range(3):
             with start_game("xterm-mono") as pane:
                 enter_play(pane)
                 rows = attribute_cells(pane)
             faces = [attrs for row in rows[:25] for ch, attrs in row if ch == FACE]
-            if not any(reverse in attrs for attrs in faces):
-                continue  # the player died at once, or is not told apart
-            self.assertEqual(sum(reverse in attrs for attrs in faces), 1)
-            self.assertGreater(len(faces), 1, "no wanderer to tell apart")
+            if not faces:
+                continue  # the player died at once
+            self.assertEqual(faces, [{reverse}])
+            self.assertTrue(any(ch in SHAPES[1:] for row in rows[:25] for ch, _attrs in row), "no soldier's shape")
             goal = [row[79] for row in rows[:25] if row[79][0] == BLOCK]
             self.assertTrue(goal and all(attrs == {1} for _ch, attrs in goal), goal)
             return
-        self.fail("no face in reverse video in any game")
+        self.fail("no face in any game")
 
 
 # --- Keys ---

@@ -120,16 +120,24 @@ class GameCommandLine(unittest.TestCase):
     def test_help_version_and_refusals(self):
         p = run(GAME, "--help")
         self.assertEqual((p.returncode, p.stderr), (0, ""))
-        self.assertTrue(p.stdout.startswith("usage: quendrax [--seed N] [--record FILE]\n"))
-        for option in ("--seed N", "--record FILE", "--replay FILE", "--help", "--version"):
+        self.assertTrue(p.stdout.startswith(
+            "usage: quendrax [--seed N] [--record FILE] [--layout NAME] [--look NAME]\n"))
+        for option in ("--seed N", "--record FILE", "--replay FILE", "--layout NAME", "--look NAME", "--help",
+                       "--version"):
             self.assertIn("  " + option, p.stdout)
+        # The shapes look's pictures, each with the letter a terminal without them shows.
+        help_bytes = subprocess.run([GAME, "--help"], stdout=subprocess.PIPE, timeout=60).stdout
+        self.assertIn("you \u263b (@), wanderers \u2663 (W), chasers \u25b2 (C), gunners \u03a6 (G)",
+                      help_bytes.decode("utf-8"))
         p = run(GAME, "--version")
         self.assertEqual((p.returncode, p.stderr), (0, ""))
         self.assertRegex(p.stdout, r"^quendrax \d+\.\d+\.\d+\n$")
         for args, says in ((["--bogus"], "unknown option '--bogus'"), (["--seed"], "--seed needs a value"),
                            (["--seed", "-1"], "--seed must be 0 to 4294967295"),
                            (["--seed", "4294967296"], "--seed must be 0 to 4294967295"),
-                           (["--replay", "x", "--seed", "1"], "no --seed or --record")):
+                           (["--replay", "x", "--seed", "1"], "no --seed or --record"),
+                           (["--layout", "QWERTY"], "--layout must be qwerty|azerty|qwertz|dvorak|colemak"),
+                           (["--look", "color"], "--look must be colour|shapes, not 'color'")):
             with self.subTest(args=args):
                 p = run(GAME, *args)
                 self.assertEqual(p.returncode, 2)

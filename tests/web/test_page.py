@@ -20,7 +20,8 @@ from game import centred, choose_seed, contrast  # noqa: E402
 
 PAGE = os.environ.get("QUENDRAX_PAGE", "build/web/page")
 
-BRIGHT_BLUE, BRIGHT_RED = "#5555ff", "#ff5555"
+BLUE, BRIGHT_BLUE, BRIGHT_RED = "#0000aa", "#5555ff", "#ff5555"
+GREEN = "#00aa00"
 
 # The steps played, each: the key's physical code, the key it types and the move it makes. The keypad
 # with NumLock on and off, arrows, letters (the native driver is given the same moves as digits).
@@ -240,6 +241,28 @@ class ChromiumPageTest(PageTests, unittest.TestCase):
             with self.subTest(stored=stored):
                 b = self.open("localStorage.setItem('quendrax/save.dat', '%s');" % stored)
                 self.assert_title(b, shown)
+
+    def test_the_shapes_look_from_the_settings_reaches_the_canvas(self):
+        # The page's settings in the settings file's lines: the wanderers' club, green, in the cells the
+        # page packs and on the canvas; the player keeps its blue face. The bar's choice shows them.
+        b = self.open("localStorage.setItem('quendrax/settings', 'look shapes\\n');")
+        self.assertEqual(b.js("return document.getElementById('look').value"), "shapes")
+        self.begin_play(b)
+        shown = lambda: b.js("var out = [];"
+                             " for (var y = 0; y < 25; ++y) for (var x = 0; x < 80; ++x) {"
+                             " var c = window.quendrax.cell(x, y);"
+                             " if (c.picture === 0x2663 || c.picture === 0x263B) out.push([c.picture, c.fg, x, y]); }"
+                             " return out;")
+        cells = b.wait("a wanderer's club", lambda: [c for c in shown() if c[0] == 0x2663] and shown())
+        self.assertEqual([c[:2] for c in cells if c[0] == 0x263B], [[0x263B, 1]], "the one face, the player's")
+        self.assertTrue(all(c[1] == 2 for c in cells if c[0] == 0x2663), cells)
+        _, _, x, y = next(c for c in cells if c[0] == 0x2663)
+        pixels = b.cell_pixels(x, y)
+        self.assertGreater(pixels.get(GREEN, 0), sum(pixels.values()) // 10, pixels)
+        # The choice back to colour is kept in the same lines, for the next game.
+        b.js("var s = document.getElementById('look'); s.value = 'colour';"
+             " s.dispatchEvent(new Event('change'));")
+        self.assertEqual(b.js("return localStorage.getItem('quendrax/settings')"), "look colour\n")
 
     def test_a_store_that_fails_raises_the_alert_and_the_game_goes_on(self):
         cases = [

@@ -25,6 +25,7 @@ import harness  # noqa: E402
 WINE = os.environ.get("QUENDRAX_WINE", "wine")
 GAME = os.environ.get("QUENDRAX_WINDOWS_GAME", "")
 BLUE = 4  # the terminal's colour number of the player's face
+GREEN = 2  # the wanderers'
 
 # Each key and the step it makes: (dx, dy). The keypad with NumLock on types digits; its keys without
 # NumLock, as a terminal sends them, are the arrows, Home and End (as xterm sends them) and the page keys.
@@ -47,10 +48,10 @@ def wine_env():
     return env
 
 
-def game_command():
+def game_command(options=""):
     # The terminal's modes noted before the game and after it, by the shell that starts it.
-    return "sh -c %s" % harness.shell_quote("stty -g > modes-before; %s %s; status=$?; stty -g > modes-after; exit $status" % (
-        harness.shell_quote(WINE), harness.shell_quote(GAME)))
+    return "sh -c %s" % harness.shell_quote("stty -g > modes-before; %s %s %s; status=$?; stty -g > modes-after; exit $status" % (
+        harness.shell_quote(WINE), harness.shell_quote(GAME), options))
 
 
 def game_pid(pane):
@@ -189,6 +190,19 @@ class WindowsGame(unittest.TestCase):
         with open(os.path.join(directory, "modes-before")) as before, open(os.path.join(directory, "modes-after")) as after:
             self.assertEqual(before.read(), after.read())
         self.assertEqual(pane.tmux("display-message", "-p", "-t", "game", "#{cursor_flag}").strip(), "1")
+
+    def test_the_shapes_look_in_the_console(self):
+        # The wanderers' club in green, and the player's blue face the only face.
+        pane = harness.Pane(env=wine_env(), command=game_command("--look shapes"))
+        self.addCleanup(pane.close)
+        pane.wait_text("HIGHSCORE", timeout=30)
+        pane.wait_text("QUENDRAX")
+        pane.keys("Space")
+        pane.wait_for(lambda s: "HIGHSCORE" not in s and "\u2663" in s, timeout=10, what="play with shapes")
+        looks = {(cell[0], cell[1]) for row in harness.cells(pane)[:FIELD_ROWS] for cell in row}
+        self.assertIn(("\u2663", GREEN), looks)
+        self.assertTrue({look for look in looks if look[0] == "\u263b"} <= {("\u263b", BLUE), ("\u263b", BLUE + 8)},
+                        looks)
 
     def test_ctrl_c_in_play_gives_the_console_back(self):
         directory = tempfile.mkdtemp(prefix="quendrax-windows-")

@@ -62,12 +62,10 @@ int drawFrameCells()
     return handed;
 }
 
-// Copies the text screen as putText left it to the window, from a cleared window.
+// Copies what putText wrote to the window, over what the window holds.
 void drawTextCells()
 {
     forgetShownFrame();
-    wmove(stdscr, 0, 0);
-    wclrtobot(stdscr);
     for (int row = 0; row < ScreenRows; ++row)
         for (int col = 0; col < ScreenColumns; ++col) {
             const TextCell& t = con.text.cells[row][col];
@@ -82,11 +80,14 @@ void drawTextCells()
 
 void redrawShown()
 {
-    if (con.showingText) drawTextCells();
-    else {
+    if (con.text.overFrame) {
         forgetShownFrame();
         drawFrameCells();
+    } else {
+        wmove(stdscr, 0, 0);
+        wclrtobot(stdscr);
     }
+    drawTextCells();
     con.repaintNext = true;
     refreshNow();
 }
@@ -97,7 +98,6 @@ using namespace curses_console;
 
 void clearScreen()
 {
-    con.showingText = true;
     forgetShownFrame();
     clearText(con.text);
     wmove(stdscr, 0, 0);
@@ -124,7 +124,7 @@ void refreshScreen() { refreshNow(); }
 
 void flushFrame()
 {
-    con.showingText = false;
+    textOverFrame(con.text);
     const int handed = drawFrameCells();
     if (guardTakeRepaint()) con.repaintNext = true;
     // A frame the window already shows whole has nothing to send: most frames between world ticks.

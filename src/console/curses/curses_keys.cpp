@@ -233,6 +233,9 @@ void setNoDelay(bool on)
     guardNoteKeyboard();  // the first read of play looks, whatever the last read of a text screen left
 }
 
+// A terminal sends the characters the layout types: the letter block's places are the player's word.
+bool keysByPlace() { return false; }
+
 int readKey()
 {
     // In play a read finds something only after the keyboard watch left a notice: without one it

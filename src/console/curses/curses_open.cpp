@@ -157,6 +157,7 @@ const cchar_t* lineDrawingChar(char key)
     case 's': return WACS_S9;
     case 'o': return WACS_S1;
     case '~': return WACS_BULLET;
+    case '-': return WACS_UARROW;
     default: return nullptr;
     }
 }
@@ -181,6 +182,7 @@ attr_t monoCursesAttributes(uint8_t mono)
 void buildLooks()
 {
     con.mono = !has_colors();
+    con.shapes = shapesShown(chosenLook, !con.mono);
     const uint8_t offered = con.mono ? offeredMonoAttributes() : 0;
     std::memset(con.glyphIndex, 0, sizeof con.glyphIndex);
     const char* acsc = capability("acsc");
@@ -326,7 +328,6 @@ bool openConsole()
     CONSOLE_STEP("signals released");
     con.open = true;
     con.noDelay = false;
-    con.showingText = true;
     forgetShownFrame();
     setTextColour(con.text, White, Black, false);
     clearText(con.text);

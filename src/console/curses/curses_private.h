@@ -13,6 +13,7 @@
 #include "console/curses/keymap.h"
 #include "console/framebuffer.h"
 #include "console/screen.h"
+#include "console/soldier_looks.h"
 #include "console/text_grid.h"
 #include "system/posix/terminal_guard.h"
 
@@ -33,7 +34,7 @@ struct CursesConsole {
     bool utf8;     // openConsole: the character set is UTF-8
     bool brightColours;  // openConsole: bold cells take the bright pairs
     bool mono;           // openConsole: no colours, so cells are told apart by attributes and their kind
-    bool showingText;    // clearScreen (true), flushFrame (false): a text screen or a frame of play is shown
+    bool shapes;         // openConsole: soldiers are drawn with their kinds' shapes (soldier_looks.h)
     // redrawShown, drawSizeNotice, flushFrame (true), refreshNow (false): the next refresh sends every cell
     bool repaintNext;
     bool noticeDismissed;  // showSizeNotice (true), noteResize (false): play goes on on a screen too small
@@ -51,7 +52,8 @@ struct CursesConsole {
     int arrivalCount;                           // takeInput, feedArrival
     bool inputHeld;             // feedArrival: an arrival ends inside a sequence, whose rest may still come
     int readsSinceHangUpCheck;  // checkHangUp
-    // setColour, putText, clearScreen: the text screen, kept to show it again after a resize
+    // setColour, putText, clearScreen, flushFrame: the text screen, or what stands over the frame, kept to
+    // show it again after a resize
     TextGrid text;
     ScreenCell shownFrame[ScreenCells];        // drawFrameCells: the frame last copied to the window
     uint8_t glyphIndex[256];                   // openConsole: a glyph code's place in the glyph set
@@ -78,7 +80,7 @@ inline int monoLookIndex(int glyphPlace, int kind, bool bold)
 // The look a frame's cell is drawn with.
 inline const cchar_t& cellLook(const ScreenCell& c)
 {
-    const int place = con.glyphIndex[c.glyph];
+    const int place = con.glyphIndex[cellGlyph(c, con.shapes)];
     return con.mono ? con.monoLooks[monoLookIndex(place, c.kind, c.bold != 0)]
                     : con.looks[lookIndex(place, c.fg, c.bg, c.bold != 0)];
 }

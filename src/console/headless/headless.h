@@ -21,8 +21,8 @@ struct HeadlessConsole {
     std::string textAtAlert;  // the text grid's rows, joined, when the last alert was raised
     std::string watchLine;    // showWatchLine: the last line said ("" after nullptr)
     bool noDelay = false;
-    // setColour, putText, clearScreen: what putText wrote since the last clearScreen
-    TextGrid text{White, Black, false, {}};
+    // setColour, putText, clearScreen, flushFrame: what putText wrote since the last clearScreen or frame
+    TextGrid text{White, Black, false, false, {}};
 };
 
 extern HeadlessConsole headless;

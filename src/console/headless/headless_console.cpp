@@ -57,7 +57,14 @@ int readKey()
     return headless.noDelay && key == UnusedKey ? NoKey : key;
 }
 
-void flushFrame() { ++headless.flushes; }
+// Scripted keys are the characters a terminal would send.
+bool keysByPlace() { return false; }
+
+void flushFrame()
+{
+    textOverFrame(headless.text);
+    ++headless.flushes;
+}
 
 void showWatchLine(const char* text) { headless.watchLine = text ? text : ""; }
 // Nothing to wait for: the headless clock steps at every reading, so no frame ever waits on it.

@@ -12,6 +12,7 @@
 #include "console/glyphs.h"
 #include "console/key_queue.h"
 #include "console/keycodes.h"
+#include "console/soldier_looks.h"
 #include "console/text_grid.h"
 #include "console/web/web_keymap.h"
 #include "console/web/web_page.h"
@@ -24,7 +25,8 @@ constexpr int Rows = ScreenRows;
 // The console's state; each member says who writes it.
 struct WebConsole {
     bool noDelay;   // setNoDelay
-    TextGrid text;  // setColour, putText, clearScreen
+    bool shapes;    // openConsole: soldiers are drawn with their kinds' shapes (soldier_looks.h)
+    TextGrid text;  // setColour, putText, clearScreen, flushFrame
     // clearScreen, putText, flushFrame: what the page shows next, row by row
     uint32_t screen[Rows * Columns];
     KeyQueue keys;  // quendrax_console_key queues, readKey takes
@@ -57,6 +59,7 @@ bool openConsole()
     // What the game before this one left: its keys and its console state.
     dropKeys(con.keys);
     con.noDelay = false;
+    con.shapes = shapesShown(chosenLook, true);  // the canvas always has its colours
     setColour(White, Black, false);
     quendrax_page_open();
     clearScreen();
@@ -105,16 +108,21 @@ int readKey()
 
 void flushFrame()
 {
+    textOverFrame(con.text);
     for (int x = 0; x < Columns; ++x)
         for (int y = 0; y < Rows; ++y) {
             const ScreenCell& c = frameCell(x, y);
-            con.screen[y * Columns + x] = webCell(glyphPicture(c.glyph), c.fg, c.bg, c.bold != 0);
+            con.screen[y * Columns + x] =
+                webCell(glyphPicture(cellGlyph(c, con.shapes)), c.fg, c.bg, c.bold != 0);
         }
     quendrax_page_show(con.screen);
     // A pause, or a hidden page, holds the game still on this frame, before its key is read: the
     // frame goes on from here once the player is back, and its wait is over by then.
     if (quendrax_page_held()) quendrax_page_hold();
 }
+
+// The page reads the letter block by the key's code (web_keymap.cpp).
+bool keysByPlace() { return true; }
 
 void showWatchLine(const char* text) { quendrax_page_watch_line(text); }
 // The page's nap: Asyncify unwinds the game's stack meanwhile and winds it again on waking.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/keycodes.h"
+#include "console/layouts.h"
 
 namespace {
 
@@ -68,8 +69,16 @@ int webKeyCode(const char* code, const char* key, int modifiers)
             if (same(code, k.name)) return k.becomes;
     for (const NamedKey& k : characterKeys)
         if (same(key, k.name)) return k.becomes;
-    // One printable ASCII character: the character typed, as the keyboard layout and Shift make it.
-    if (printable(key)) return key[0];
+    // One printable ASCII character: the character typed, as the keyboard layout and Shift make it; but
+    // a step letter typed from outside the letter block (z on a QWERTZ keyboard's Y) steps nothing.
+    if (printable(key)) {
+        if (code[0] && isBlockLetter(key[0])) {
+            bool inBlock = false;
+            for (const NamedKey& k : letterBlock) inBlock = inBlock || same(code, k.name);
+            if (!inBlock) return UnusedKey;
+        }
+        return key[0];
+    }
     if (key[0] == '\0') return NoKey;
     return UnusedKey;
 }

@@ -5,8 +5,9 @@
 // "Numpad7" or "ArrowUp"), the text it types (`key`, such as "q", "Q" or "Home") and the modifiers held. The
 // numeric keypad counts by its physical keys whatever NumLock says; arrows, Home, End, Page Up and Page Down
 // are the keypad keys they stand for; the letter block (the keys in the places of q w e, a s d, z x c on a
-// QWERTY keyboard) is those letters by place, whatever the layout types, unless Shift is held; any other
-// typed ASCII character is its own code (digits as typed); Enter is a line feed, Tab 9,
+// QWERTY keyboard) is those letters by place, whatever the layout types, unless Shift is held, and those
+// letters typed from any other place step nothing (UnusedKey); any other typed ASCII character is its own
+// code (digits as typed); Enter is a line feed, Tab 9,
 // Esc 27. Any other key (function and editing keys, characters outside ASCII) is UnusedKey. A key held with
 // Ctrl, Alt or Meta is the browser's (but a character typed with Ctrl and Alt together is AltGr's, and is the
 // character), and a modifier or lock key alone, a dead key or a composition is no key at all: NoKey.

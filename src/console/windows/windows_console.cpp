@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/soldier_looks.h"
 
 namespace windows_console {
 
@@ -110,8 +111,8 @@ bool openConsole()
     }
     con.open = true;
     con.noDelay = false;
-    con.showingText = true;
     con.noticeDismissed = false;
+    con.shapes = shapesShown(chosenLook, true);  // a console window always has its colours
     setTextColour(con.text, White, Black, false);
     clearText(con.text);
     dropKeys(con.keys);

@@ -6,6 +6,7 @@
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
 #include "console/size_notice.h"
+#include "console/soldier_looks.h"
 #include "console/windows/windows_private.h"
 
 namespace windows_console {
@@ -21,11 +22,13 @@ void fillBlank(CellGrid& grid)
         }
 }
 
+// The text screen, or over a frame already in grid only what putText wrote over it.
 void textGrid(CellGrid& grid)
 {
     for (int row = 0; row < ScreenRows; ++row)
         for (int col = 0; col < ScreenColumns; ++col) {
             const TextCell& t = con.text.cells[row][col];
+            if (con.text.overFrame && !t.ch) continue;
             CHAR_INFO& c = grid.cells[row][col];
             c.Char.UnicodeChar = t.ch ? static_cast<WCHAR>(static_cast<unsigned char>(t.ch)) : L' ';
             c.Attributes =
@@ -39,7 +42,7 @@ void frameGrid(CellGrid& grid)
         for (int y = 0; y < ScreenRows; ++y) {
             const ScreenCell& s = frameCell(x, y);
             CHAR_INFO& c = grid.cells[y][x];
-            c.Char.UnicodeChar = static_cast<WCHAR>(glyphPicture(s.glyph));
+            c.Char.UnicodeChar = static_cast<WCHAR>(glyphPicture(cellGlyph(s, con.shapes)));
             c.Attributes = cellAttributes(s.fg, s.bg, s.bold != 0);
         }
 }
@@ -79,8 +82,8 @@ void showCells(const CellGrid& grid)
 
 void screenGrid(CellGrid& grid)
 {
-    if (con.showingText) textGrid(grid);
-    else frameGrid(grid);
+    if (con.text.overFrame) frameGrid(grid);
+    textGrid(grid);
 }
 
 void redrawShown()
@@ -116,11 +119,7 @@ void drawSizeNotice()
 
 using namespace windows_console;
 
-void clearScreen()
-{
-    con.showingText = true;
-    clearText(con.text);
-}
+void clearScreen() { clearText(con.text); }
 
 void setColour(int fg, int bg, bool bold) { setTextColour(con.text, fg, bg, bold); }
 
@@ -129,13 +128,13 @@ void putText(int row, int column, const char* text) { writeText(con.text, row, c
 void refreshScreen()
 {
     CellGrid grid;
-    textGrid(grid);
+    screenGrid(grid);
     showCells(grid);
 }
 
 void flushFrame()
 {
-    con.showingText = false;
+    textOverFrame(con.text);
     CellGrid grid;
     frameGrid(grid);
     showCells(grid);

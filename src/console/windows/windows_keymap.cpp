@@ -2,6 +2,7 @@
 #include "console/windows/windows_keymap.h"
 
 #include "console/keycodes.h"
+#include "console/layouts.h"
 
 namespace {
 
@@ -24,7 +25,30 @@ const VirtualKey tableKeys[] = {
     {0x23, KeyPadDownLeft},   // End
     {0x28, KeyDownArrow},     // Down
     {0x22, KeyPadDownRight},  // Page Down
+    {0x13, PauseKey},         // Pause
 };
+
+// The scan codes of the letter block's places, in the order of BlockLetters: the keys of Q W E, A D and
+// Z X C on a QWERTY keyboard, whatever the layout.
+const uint16_t blockScanCodes[] = {0x10, 0x11, 0x12, 0x1E, 0x20, 0x2C, 0x2D, 0x2E};
+static_assert(sizeof blockScanCodes / sizeof blockScanCodes[0] == BlockPlaces, "one scan code a place");
+
+constexpr uint32_t ModifierKeys =
+    LeftAltPressed | RightAltPressed | LeftCtrlPressed | RightCtrlPressed | ShiftPressed;
+
+// A character typed at a place: the step letter of its place when it is one of the block's, typed
+// without Shift, Ctrl or Alt (Caps Lock's capital too, as in the page); a step letter from elsewhere
+// steps nothing.
+int byPlace(const ConsoleKeyPress& press, int character)
+{
+    if (press.scanCode == 0) return character;
+    for (size_t i = 0; i < BlockPlaces; ++i)
+        if (press.scanCode == blockScanCodes[i]) {
+            const bool plain = !(press.state & ModifierKeys) && character > 0x20 && character < 0x7F;
+            return plain ? BlockLetters[i] : character;
+        }
+    return isBlockLetter(character) ? UnusedKey : character;
+}
 
 // Keys that are no key on their own: a terminal never sends anything for them.
 const uint16_t notKeys[] = {
@@ -51,7 +75,7 @@ int windowsKey(const ConsoleKeyPress& press)
     if (press.virtualKey == EscapeKey) return EscKey;
     if (press.virtualKey == ReturnKey)
         return press.state & EnhancedKey ? static_cast<int>(KeyPadEnter) : '\n';
-    if (press.character != 0) return press.character < 0x80 ? press.character : UnusedKey;
+    if (press.character != 0) return press.character < 0x80 ? byPlace(press, press.character) : UnusedKey;
     for (const VirtualKey& k : tableKeys)
         if (press.virtualKey == k.code) return k.becomes;
     return UnusedKey;

@@ -48,8 +48,9 @@ InputSeen pumpInput(bool wait)
             if (e.EventType == WINDOW_BUFFER_SIZE_EVENT) seen.resized = true;
             if (e.EventType != KEY_EVENT || !e.Event.KeyEvent.bKeyDown) continue;
             const KEY_EVENT_RECORD& k = e.Event.KeyEvent;
-            const int key = windowsKey(ConsoleKeyPress{
-                k.wVirtualKeyCode, static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
+            const int key =
+                windowsKey(ConsoleKeyPress{k.wVirtualKeyCode, static_cast<char16_t>(k.uChar.UnicodeChar),
+                                           k.dwControlKeyState, k.wVirtualScanCode});
             if (key == NoKey) continue;
             // A key held down comes as one event with a count, as a terminal would send it that often.
             for (WORD n = 0; n < (k.wRepeatCount ? k.wRepeatCount : 1); ++n) queueKey(con.keys, key);
@@ -120,3 +121,6 @@ int readKey()
         if (pumpInput(true).resized) noteResize();
     }
 }
+
+// The console's key events carry the key's scan code: the letter block is read by place.
+bool keysByPlace() { return true; }

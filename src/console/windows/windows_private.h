@@ -31,12 +31,14 @@ struct WindowsConsole {
     CONSOLE_CURSOR_INFO cursorBefore;  // openConsole: the player's cursor as the game found it
     COORD cursorAtBefore;              // openConsole: where it stood
     HANDLE timer;                      // openConsole: the waitable timer the frame's wait sleeps on
-    bool periodSet;    // openConsole: the system timer was set to 1 ms for a timer without high resolution
-    bool noDelay;      // setNoDelay
-    bool showingText;  // clearScreen (true), flushFrame (false): a text screen or a frame of play is shown
+    bool periodSet;      // openConsole: the system timer was set to 1 ms for a timer without high resolution
+    bool noDelay;        // setNoDelay
+    bool shapes;         // openConsole: soldiers are drawn with their kinds' shapes (soldier_looks.h)
+    bool textOverFrame;  // putText after a frame (true), flushFrame (false): text holds only what stands over
+                         // it
     bool noticeDismissed;  // showSizeNotice (true), noteResize (false): play goes on on a console too small
     int columns, rows;     // readWindowSize: the visible part of the screen buffer
-    TextGrid text;         // setColour, putText, clearScreen: the text screen
+    TextGrid text;         // setColour, putText, clearScreen, flushFrame: the text screen, or over the frame
     CellGrid shown;        // showCells: what the screen buffer holds
     bool shownKnown;       // showCells (true), forgetShown (false): shown is the buffer, cell for cell
     KeyQueue keys;         // pumpInput queues; readKey, the size notice and the alert take
