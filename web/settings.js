@@ -48,14 +48,15 @@
 
   Module['quendraxSettings'] = text;
 
+  // The choice in the bar, once the page's body is there: this script runs from the page's head.
+  function addChoice() {
   var bar = document.getElementById('bar');
   if (!bar || !storage()) return;
   var select = document.createElement('select');
   select.id = 'look';
-  select.tabIndex = -1;
   select.title = 'How the soldiers are told apart, from the next game on';
   select.setAttribute('aria-label', select.title);
-  [['colour', 'Soldiers by colour'], ['shapes', 'Soldiers by shape \u263b \u2663 \u25b2 \u03a6']].forEach(function(o) {
+  [['colour', 'Colours'], ['shapes', 'Shapes']].forEach(function(o) {
     var option = document.createElement('option');
     option.value = o[0];
     option.textContent = o[1];
@@ -66,6 +67,10 @@
     choose(select.value);
     select.blur();  // the keys go back to the game
   });
-  select.style.cssText = 'font: inherit; color: #fff; background: #333; border: 1px solid #777;';
   bar.insertBefore(select, document.getElementById('pause'));
+  }
+  if (document.readyState === 'loading')
+    document.addEventListener('DOMContentLoaded', addChoice);
+  else
+    addChoice();
 })();
