@@ -114,11 +114,16 @@ bool add(PostgresStore& s, const NewGame& n, Placed& placed, std::string& why)
     return withConnection(s, why, [&](pqxx::connection& c) {
         pqxx::work w(c);
         const StoredGame& g = n.game;
-        const pqxx::result inserted =
-            w.exec_prepared("insert", n.hash, g.name, g.score, g.outcome, g.level, g.frames, int64_t{g.seed},
-                            fieldParameter(g.field), g.submitted, g.recording);
-        placed.created = inserted.affected_rows() == 1;
-        const pqxx::result found = w.exec_prepared("by_hash", n.hash);
+        // Looked for before the insert, so that sending a game again takes no id (but when two servers
+        // store the same new game at once: then the second insert does nothing).
+        pqxx::result found = w.exec_prepared("by_hash", n.hash);
+        if (found.empty()) {
+            const pqxx::result inserted =
+                w.exec_prepared("insert", n.hash, g.name, g.score, g.outcome, g.level, g.frames,
+                                int64_t{g.seed}, fieldParameter(g.field), g.submitted, g.recording);
+            placed.created = inserted.affected_rows() == 1;
+            found = w.exec_prepared("by_hash", n.hash);
+        }
         if (found.empty()) return why = "database: the game was not found after storing it", false;
         placed.game = gameOf(found[0], false);
         const StoredGame& p = placed.game;

@@ -194,15 +194,18 @@ bool add(SqliteStore& s, const NewGame& n, Placed& placed, std::string& why)
     Connection& c = s.writer;
     const StoredGame& g = n.game;
     std::vector<StoredGame> found;
-    const bool ok = exec(c, "BEGIN IMMEDIATE", why) &&
-                    run(c, hall_sql::insertGame, why, n.hash, g.name, g.score, g.outcome, int64_t{g.level},
-                        g.frames, int64_t{g.seed}, g.field, g.submitted, g.recording) &&
-                    (placed.created = sqlite3_changes(c.db) == 1, true) &&
-                    games(c, hall_sql::gameByHash, found, false, why, n.hash) && !found.empty() &&
-                    count(c, hall_sql::rankOf, placed.rank, why, found[0].score, found[0].id) &&
-                    (found[0].field.empty() || count(c, hall_sql::fieldRankOf, placed.fieldRank, why,
-                                                     found[0].score, found[0].id, found[0].field)) &&
-                    exec(c, "COMMIT", why);
+    // Looked for before the insert, so that sending a game again takes no id.
+    const bool ok =
+        exec(c, "BEGIN IMMEDIATE", why) && games(c, hall_sql::gameByHash, found, false, why, n.hash) &&
+        (!found.empty() ||
+         (run(c, hall_sql::insertGame, why, n.hash, g.name, g.score, g.outcome, int64_t{g.level}, g.frames,
+              int64_t{g.seed}, g.field, g.submitted, g.recording) &&
+          (placed.created = sqlite3_changes(c.db) == 1, true) &&
+          games(c, hall_sql::gameByHash, found, false, why, n.hash))) &&
+        !found.empty() && count(c, hall_sql::rankOf, placed.rank, why, found[0].score, found[0].id) &&
+        (found[0].field.empty() || count(c, hall_sql::fieldRankOf, placed.fieldRank, why, found[0].score,
+                                         found[0].id, found[0].field)) &&
+        exec(c, "COMMIT", why);
     if (!ok) {
         std::string ignored;
         exec(c, "ROLLBACK", ignored);
