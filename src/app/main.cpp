@@ -12,7 +12,8 @@
 
 namespace {
 
-const char usageText[] = "usage: quendrax [--seed N | --daily] [--record FILE]\n"
+const char usageText[] = "usage: quendrax [--seed N] [--record FILE]\n"
+                         "       quendrax --daily [--record FILE]\n"
                          "       quendrax --replay FILE\n"
                          "       quendrax --help | --version\n";
 
