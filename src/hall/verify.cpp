@@ -1,6 +1,7 @@
 // The hall's replay: a recording's frames through the level sequence, as the game played them.
 #include "hall/verify.h"
 
+#include "app/recorded_end.h"
 #include "battlefield/battlefield.h"
 #include "battlefield/frame.h"
 #include "battlefield/progress.h"
@@ -43,16 +44,7 @@ bool verifyRecording(const std::string& text, VerifiedGame& game, std::string& w
     }
     uint64_t frames = 0;
     const std::string outcome = replayGame(r, frames);
-    std::string differences;
-    auto compare = [&](const char* item, const std::string& recorded, const std::string& replayed) {
-        if (recorded == replayed) return;
-        if (!differences.empty()) differences += ", ";
-        differences += std::string(item) + " " + recorded + " recorded, " + replayed + " replayed";
-    };
-    compare("outcome", outcomeName(r.outcome), outcome);
-    compare("level", std::to_string(r.level), std::to_string(bf.level));
-    compare("score", std::to_string(r.score), std::to_string(bf.score));
-    compare("frames", std::to_string(r.keys.size()), std::to_string(frames));
+    const std::string differences = recordedEndMismatch(r, outcome, bf.level, bf.score, frames);
     if (!differences.empty()) {
         why = "the replay does not reach the recorded end: " + differences;
         return false;

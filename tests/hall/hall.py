@@ -176,6 +176,11 @@ def query(**parameters):
     return urllib.parse.urlencode(parameters)
 
 
-def main():
-    """Runs the tests of the module that calls it, skipping all with the reason when a tool is missing."""
+def main(backend):
+    """Runs the tests of the module that calls it on the backend, or skips them all, saying why, when
+    a tool they need is missing."""
+    reason = skip_without(backend)
+    if reason:
+        print("hall test skipped: " + reason)
+        return
     unittest.main(verbosity=2)

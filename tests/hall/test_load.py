@@ -125,8 +125,4 @@ class LoadTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    reason = hall.skip_without(BACKEND)
-    if reason:
-        print("hall test skipped: " + reason)
-        sys.exit(0)
-    hall.main()
+    hall.main(BACKEND)

@@ -48,8 +48,4 @@ class TwoServers(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    reason = hall.skip_without("postgresql")
-    if reason:
-        print("hall test skipped: " + reason)
-        sys.exit(0)
-    hall.main()
+    hall.main("postgresql")
