@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -19,11 +20,29 @@ const Range invisible[] = {
     {0xE0020, 0xE007F},
 };
 
-bool isInvisible(uint32_t c)
+// Unicode's spaces (Zs): at either end of a name they would let two names that look alike differ.
+const Range spaces[] = {
+    {0x0020, 0x0020}, {0x00A0, 0x00A0}, {0x1680, 0x1680}, {0x2000, 0x200A},
+    {0x202F, 0x202F}, {0x205F, 0x205F}, {0x3000, 0x3000},
+};
+
+template <size_t N>
+bool within(const Range (&ranges)[N], uint32_t c)
 {
-    for (const Range& r : invisible)
+    for (const Range& r : ranges)
         if (c >= r.first && c <= r.last) return true;
     return false;
+}
+
+// The characters a name may not hold because markup gives them a meaning (a page's tags and entities,
+// an attribute's quotes, Markdown's code), and those by which text tries SQL (a statement's end, an escape);
+// '--', which begins an SQL comment, is checked as a pair. The apostrophe stays: O'Brien is a name.
+const char markup[] = "<>&\"`";
+const char sqlLike[] = ";\\";
+
+bool oneOf(const char* set, uint32_t c)
+{
+    return c > 0 && c < 0x80 && std::strchr(set, static_cast<int>(c)) != nullptr;
 }
 
 // The code point at text[i], i moved past it; false for a byte sequence that is not UTF-8 (overlong,
@@ -59,12 +78,19 @@ bool checkName(const std::string& name, std::string& why)
     for (size_t i = 0; i < name.size(); ++count) {
         if (!nextCodePoint(name, i, c)) return why = "the name is not well-formed UTF-8", false;
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return why = "the name holds a control character", false;
-        if (isInvisible(c)) return why = "the name holds an invisible format character", false;
-        if (c == '<' || c == '>') return why = "the name holds markup ('<' or '>')", false;
-        if (count == 0 && c == ' ') return why = "the name begins with a space", false;
+        if (within(invisible, c)) return why = "the name holds an invisible format character", false;
+        const bool isMarkup = oneOf(markup, c), isSql = oneOf(sqlLike, c) || (c == '-' && last == '-');
+        if (isMarkup || isSql) {
+            const std::string held = c == '-' ? "--" : std::string(1, static_cast<char>(c));
+            why = "the name holds '" + held + "', " +
+                  (isMarkup ? "markup: no < > & \" or ` in a name"
+                            : "by which text tries SQL: no ; \\ or -- in a name");
+            return false;
+        }
+        if (count == 0 && within(spaces, c)) return why = "the name begins with a space", false;
         last = c;
     }
-    if (last == ' ') return why = "the name ends with a space", false;
+    if (within(spaces, last)) return why = "the name ends with a space", false;
     if (count > MostNameCharacters) return why = "the name is longer than 24 characters", false;
     return true;
 }

@@ -46,8 +46,8 @@ TEST(DailyField, OnlyRealDatesAreDates)
 
 TEST(Names, PrintableNamesOfOneTo24CharactersAreTaken)
 {
-    for (const char* good : {"A", "Ann", "Zoë Ångström", "x'); DROP TABLE games;--", "名前", "x y",
-                             "123456789012345678901234", "ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ", "&amp;"}) {
+    for (const char* good : {"A", "Ann", "Zoë Ångström", "O'Brien", "Jean-Luc", "- x - y -", "名前", "x y",
+                             "123456789012345678901234", "ÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅÅ", "no\xc2\xa0space"}) {
         std::string why;
         EXPECT_TRUE(checkName(good, why)) << good << ": " << why;
     }
@@ -75,8 +75,17 @@ TEST(Names, EveryOtherNameIsRefusedWithItsReason)
         {"tag\xf3\xa0\x80\x81", "invisible"},
         {"<b>bold</b>", "markup"},
         {"a>b", "markup"},
+        {"&amp;", "'&', markup"},
+        {"say \"hi\"", "'\"', markup"},
+        {"`id`", "'`', markup"},
+        {"x'); DROP TABLE games;--", "';', by which text tries SQL"},
+        {"Ann' OR 1=1 --", "'--', by which text tries SQL"},
+        {"a--", "'--'"},
+        {"back\\slash", "'\\', by which text tries SQL"},
         {" lead", "begins with a space"},
         {"trail ", "ends with a space"},
+        {"\xc2\xa0no-break", "begins with a space"},
+        {"ideographic\xe3\x80\x80", "ends with a space"},
         {"bad\xff", "UTF-8"},
         {"over\xc0\xaflong", "UTF-8"},
         {"surrogate\xed\xa0\x80", "UTF-8"},

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Bad input to the hall as a table: forged ends, truncated and malformed recordings, an unended game,
-a game over the frame limit, a huge body, bad JSON, names with control characters or markup, bad
-queries; each refused with its status and reason, nothing stored, the server still serving. Then a
+a game over the frame limit, a huge body, bad JSON, names with control characters or markup, a
+name that tries SQL, bad queries; each refused with its status and reason, nothing stored, the server still serving. Then a
 body that never ends (cut off by the time-out), too many games from one client (429), and the log,
 which holds nothing from a request unescaped.
 
@@ -62,6 +62,9 @@ REFUSED = [
     ("a format character", "", body("Ann\u202eyeB", WON), JSON, 400, "invisible format character"),
     ("markup", "", body("<script>alert(1)</script>", WON), JSON, 400, "markup"),
     ("markup in the query", "?name=%3Cb%3EAnn", WON, {}, 400, "markup"),
+    ("an entity", "", body("Tom &amp; Jerry", WON), JSON, 400, "'&', markup"),
+    ("a name that tries SQL", "", body("x'); DROP TABLE games;--", WON), JSON, 400, "';', by which text tries SQL"),
+    ("an SQL comment in the query", "?name=Ann%27%20--", WON, {}, 400, "'--', by which text tries SQL"),
     ("a name that is no UTF-8", "?name=Ann%FF", WON, {}, 400, "not well-formed UTF-8"),
 ]
 
@@ -101,11 +104,11 @@ class BadInput(unittest.TestCase):
             self.assertEqual(got, status, "%s: %s" % (what, text))
             self.assertIn(says, answer["error"], what)
         self.assertEqual(self.server.listing(), [])
-        # A name that tries SQL is only a name: stored as it was written, the table untouched.
-        sql = "x'); DROP TABLE games;--"
-        status, answer = self.server.send(WON, sql)
+        # The apostrophe is taken, and a name with it is only a name: stored as it was written.
+        quoted = "O'Brien' OR '1'='1"
+        status, answer = self.server.send(WON, quoted)
         self.assertEqual(status, 201, answer)
-        self.assertEqual([g["name"] for g in self.server.listing()], [sql])
+        self.assertEqual([g["name"] for g in self.server.listing()], [quoted])
         self.assertEqual(self.server.request("GET", "/healthz")[0], 200)
 
     def test_a_body_that_never_ends_is_cut_off_and_the_server_goes_on(self):
