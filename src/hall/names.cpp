@@ -34,9 +34,10 @@ bool within(const Range (&ranges)[N], uint32_t c)
     return false;
 }
 
-// The characters a name may not hold because markup gives them a meaning (a page's tags and entities,
-// an attribute's quotes, Markdown's code), and those by which text tries SQL (a statement's end, an escape);
-// '--', which begins an SQL comment, is checked as a pair. The apostrophe stays: O'Brien is a name.
+// The characters a name may not hold because markup gives them a meaning (a page's tags and
+// entities, an attribute's quotes, Markdown's code), and those by which text tries SQL (a statement's
+// end, an escape); '--', which begins an SQL comment, is checked as a pair. The apostrophe stays:
+// O'Brien is a name.
 const char markup[] = "<>&\"`";
 const char sqlLike[] = ";\\";
 
