@@ -32,9 +32,10 @@ WEB_TEST_PACKAGES="chromium chromium-driver python3-selenium firefox-esr python3
 # manual page as text) for the package.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64 wine zip groff-base"
 # The hall of fame's server: HTTP, JSON, SQLite, PostgreSQL's C++ library, OpenSSL's hash, found by
-# pkg-config; its tests start a PostgreSQL cluster of their own.
+# pkg-config; its tests start a PostgreSQL cluster of their own, and check its package's systemd unit
+# with systemd-analyze.
 HALL_PACKAGES="libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libssl-dev pkg-config"
-HALL_TEST_PACKAGES="postgresql"
+HALL_TEST_PACKAGES="postgresql systemd"
 # The play measurement traces the game's system calls and frame waits.
 BENCH_PACKAGES="strace linux-perf"
 

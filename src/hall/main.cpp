@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "hall/api.h"
 #include "hall/names.h"
 
@@ -22,7 +24,8 @@ const char helpText[] =
     "\n"
     "  --listen ADDR:PORT  where to listen (default 127.0.0.1:8080; port 0: any free port)\n"
     "  --database DB       a SQLite file (default hall.sqlite) or a postgresql://... address\n"
-    "  --page DIR          the built page, served at / (default " QUENDRAX_HALL_PAGE_DIR ")\n"
+    "  --page DIR          the built page, served at / (default: the page installed with the\n"
+    "                      server, " QUENDRAX_HALL_PAGE_FROM_PROGRAM " from its folder)\n"
     "  --workers N         games replayed at once (default: one a core)\n"
     "  --queue N           games waiting for a replay before the server answers 503 (default 64)\n"
     "  --threads N         requests answered at once (default 64)\n"
@@ -89,12 +92,27 @@ int moderate(const HallOptions& o, const std::vector<std::string>& words)
     return 0;
 }
 
+// The page installed with the server, found from the program's own folder (bin/ to
+// share/quendrax-hall/page), so that one build finds its page wherever it is installed: /usr in the
+// package, /usr/local by hand. The program is /proc/self/exe, or where it was started from on a
+// system without /proc.
+std::string installedPage(const char* started)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self);
+    std::string program = n > 0 && static_cast<size_t>(n) < sizeof self
+                              ? std::string(self, static_cast<size_t>(n))
+                              : std::string(started);
+    const size_t slash = program.rfind('/');
+    return slash == std::string::npos ? "" : program.erase(slash + 1) + QUENDRAX_HALL_PAGE_FROM_PROGRAM;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     HallOptions o;
-    o.page = QUENDRAX_HALL_PAGE_DIR;
+    o.page = installedPage(argv[0]);
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -31,14 +31,17 @@ def make_games(first, count, unended=False, seed=None):
 
 
 class Server:
-    """quendrax-hall on 127.0.0.1, any free port, with the options given; its log kept in a file."""
+    """quendrax-hall on 127.0.0.1, any free port, with the options given; its log kept in a file. The
+    page is a folder of the working directory's, or with installed_page the one the program finds
+    itself; program, another build of the server (an installed one)."""
 
-    def __init__(self, database, *options, workdir=None):
+    def __init__(self, database, *options, workdir=None, program=None, installed_page=False):
         self.workdir = workdir or tempfile.mkdtemp(prefix="quendrax-hall-")
         self.log_path = os.path.join(self.workdir, "server-%d.log" % time.monotonic_ns())
         self.log = open(self.log_path, "w")
-        self.process = subprocess.Popen([HALL, "--listen", "127.0.0.1:0", "--database", database,
-                                         "--page", os.path.join(self.workdir, "page")] + list(options),
+        page = [] if installed_page else ["--page", os.path.join(self.workdir, "page")]
+        self.process = subprocess.Popen([program or HALL, "--listen", "127.0.0.1:0", "--database", database]
+                                        + page + list(options),
                                         stdout=subprocess.PIPE, stderr=self.log, text=True, cwd=self.workdir)
         line = self.process.stdout.readline()
         found = re.search(r"http://127\.0\.0\.1:(\d+)/", line)
