@@ -23,11 +23,25 @@ GAMES = os.environ.get("QUENDRAX_HALL_GAMES", "")
 
 def make_games(first, count, unended=False, seed=None):
     """count recordings of different ended games (or, unended, cut short with no outcome), each on
-    its own field or all on the field of seed."""
+    its own field or all on the field of seed. Many are made by several makers side by side, each
+    taking every n-th game from first: a sanitizer build plays the rules ten times slower."""
     extra = (["--unended"] if unended else []) + (["--seed", str(seed)] if seed is not None else [])
-    out = subprocess.run([GAMES, str(first), str(count)] + extra,
-                         stdout=subprocess.PIPE, check=True, text=True).stdout
-    return ["quendrax-recording 1\n" + part for part in out.split("quendrax-recording 1\n")[1:]]
+    makers = max(1, min(8, os.cpu_count() or 1, count // 200))
+    shares = [count // makers + (1 if i < count % makers else 0) for i in range(makers)]
+    # Each into a file of its own: through pipes read one after the other, a maker would wait on a
+    # full pipe until those before it had finished.
+    outs = [tempfile.TemporaryFile("w+") for _ in shares]
+    running = [subprocess.Popen([GAMES, str(first + i), str(share), "--step", str(makers)] + extra, stdout=out)
+               for i, (share, out) in enumerate(zip(shares, outs))]
+    games = []
+    for maker, out in zip(running, outs):
+        if maker.wait() != 0:
+            raise AssertionError("%s failed: %d" % (GAMES, maker.returncode))
+        out.seek(0)
+        games += ["quendrax-recording 1\n" + part for part in out.read().split("quendrax-recording 1\n")[1:]]
+        out.close()
+    assert len(games) == count, (len(games), count)
+    return games
 
 
 class Server:

@@ -1,9 +1,11 @@
 // quendrax-hall-games: whole, ended games to send to the hall, made by playing the rules with keys of a
 // walk that each game's number chooses, and written by the recording writer.
-//   quendrax-hall-games FIRST COUNT [--unended] [--seed S]
-// prints COUNT recordings one after the other, of games FIRST, FIRST+1, ... (each its own seed and
-// keys, so every one is a different game); --unended cuts each short of its end, its end line naming
-// no outcome; --seed plays every game on the field of seed S (a daily field, say), each its own walk.
+//   quendrax-hall-games FIRST COUNT [--step N] [--unended] [--seed S]
+// prints COUNT recordings one after the other, of games FIRST, FIRST+N, FIRST+2N, ... (N is 1 unless
+// given; each its own seed and keys, so every one is a different game, and makers given the same N
+// and different FIRSTs below N make different games side by side); --unended cuts each short of its end, its
+// end line naming no outcome; --seed plays every game on the field of seed S (a daily field, say), each its
+// own walk.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,21 +85,23 @@ bool playGame(uint32_t number, const uint32_t* seed, Recording& r)
 int main(int argc, char** argv)
 {
     bool unended = false, haveSeed = false;
-    uint32_t seed = 0;
+    uint32_t seed = 0, step = 1;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--unended") == 0) unended = true;
+        else if (std::strcmp(argv[i], "--step") == 0 && i + 1 < argc)
+            step = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10)), haveSeed = true;
         else argc = 0;
     }
-    if (argc < 3) {
-        std::fputs("usage: quendrax-hall-games FIRST COUNT [--unended] [--seed S]\n", stderr);
+    if (argc < 3 || step == 0) {
+        std::fputs("usage: quendrax-hall-games FIRST COUNT [--step N] [--unended] [--seed S]\n", stderr);
         return 2;
     }
     const uint32_t first = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
     const uint32_t count = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
     Recording r;
-    for (uint32_t made = 0, number = first; made < count; ++number) {
+    for (uint32_t made = 0, number = first; made < count; number += step) {
         if (!playGame(number, haveSeed ? &seed : nullptr, r)) continue;
         if (unended) r.outcome = EndUnknown, r.keys.resize(r.keys.size() / 2);
         const std::string text = recordingText(r);
