@@ -14,9 +14,7 @@ install(FILES ${QUENDRAX_HALL_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 
 quendrax_compressed(${CMAKE_SOURCE_DIR}/doc/hall.md hall.md.gz QUENDRAX_HALL_NOTES)
 install(FILES ${CMAKE_SOURCE_DIR}/doc/copyright ${QUENDRAX_CHANGELOG} ${QUENDRAX_HALL_NOTES}
   DESTINATION ${QUENDRAX_HALL_DOC_DIR} COMPONENT hall EXCLUDE_FROM_ALL)
-# Why the unit has no System V init script beside it, for lintian.
-install(FILES ${QUENDRAX_HALL_PACKAGE_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-  RENAME quendrax-hall COMPONENT hall EXCLUDE_FROM_ALL)
+
 
 set(QUENDRAX_HALL_UNIT_DIR /lib/systemd/system CACHE PATH "Where the hall's systemd unit is installed")
 set(QUENDRAX_HALL_DEFAULTS_DIR /etc/default CACHE PATH "Where the hall's defaults are installed")
@@ -31,12 +29,20 @@ install(FILES ${QUENDRAX_HALL_PACKAGE_DIR}/quendrax-hall.default DESTINATION ${Q
 
 # The page, as the web build makes it; without that build the package is made without it, and the
 # server then serves the API alone until --page names a page.
+set(QUENDRAX_HALL_PAGE_OVERRIDE "")
 if(QUENDRAX_WEB)
   install(DIRECTORY ${QUENDRAX_WEB_DIR}/page/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/quendrax-hall/page
     COMPONENT hall EXCLUDE_FROM_ALL)
+  set(QUENDRAX_HALL_PAGE_OVERRIDE "# The page's index.html is the page the server serves, no document.
+package-contains-documentation-outside-usr-share-doc [usr/share/quendrax-hall/page/index.html]")
 else()
   message(STATUS "The web build is switched off (QUENDRAX_WEB=OFF): the package quendrax-hall has no page")
 endif()
+# What lintian is told and why: the unit has no System V init script beside it; the page is no document.
+configure_file(${QUENDRAX_HALL_PACKAGE_DIR}/lintian-overrides.in ${CMAKE_BINARY_DIR}/quendrax-hall.lintian-overrides
+  @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/quendrax-hall.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+  RENAME quendrax-hall COMPONENT hall EXCLUDE_FROM_ALL)
 
 set(CPACK_DEBIAN_HALL_PACKAGE_NAME quendrax-hall)
 set(CPACK_DEBIAN_HALL_PACKAGE_SECTION web)
