@@ -1,9 +1,11 @@
 // The entry point: the command line, then open the console, play (or watch) one game, close the console.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "app/daily.h"
 #include "app/highscore.h"
 #include "app/replay.h"
 #include "app/sequence.h"
@@ -19,12 +21,15 @@
 namespace {
 
 const char usageText[] = "usage: quendrax [--seed N] [--record FILE] [--layout NAME] [--look NAME]\n"
+                         "       quendrax --daily [--record FILE]\n"
                          "       quendrax --replay FILE\n"
                          "       quendrax --help | --version\n";
 
 const char helpText[] = "Cross the minefield from the left edge to the blue line on the right.\n"
                         "\n"
                         "  --seed N        play the field of seed N (0 to 4294967295)\n"
+                        "  --daily         play today's field (UTC), the same for every player, and\n"
+                        "                  record it to daily-YYYY-MM-DD.quendrax unless --record is given\n"
                         "  --record FILE   write the game to FILE as it is played\n"
                         "  --replay FILE   watch the game recorded in FILE: Space pauses, + and - change\n"
                         "                  the speed, . steps a frame while paused, Esc or q ends it\n"
@@ -68,7 +73,11 @@ struct Options {
     const char* record = nullptr;
     const char* replay = nullptr;
     bool help = false;
+    bool daily = false;
 };
+
+// The daily game's own record file, named for its date, when no --record is given.
+std::string dailyRecordName;
 
 // The settings file read into the session where the command line left a setting unsaid; each bad line
 // said on standard error (before the terminal is taken) and passed over.
@@ -121,6 +130,8 @@ Options parseOptions(int argc, char** argv)
             if (!parseSeed(v, session.seed))
                 refuse(std::string("--seed must be 0 to 4294967295, not '") + v + "'");
             session.seedGiven = true;
+        } else if (arg == "--daily") {
+            o.daily = true;
         } else if (arg == "--record") {
             o.record = value();
         } else if (arg == "--replay") {
@@ -147,6 +158,15 @@ Options parseOptions(int argc, char** argv)
     }
     if (o.replay && (o.record || session.seedGiven))
         refuse("--replay plays its recording's own game: no --seed or --record with it");
+    if (o.daily) {
+        if (o.replay || session.seedGiven)
+            refuse("--daily plays today's field: no --seed or --replay with it");
+        const std::string today = utcDate(static_cast<int64_t>(std::time(nullptr)));
+        session.seed = dailySeed(today);
+        session.seedGiven = true;
+        dailyRecordName = "daily-" + today + ".quendrax";
+        if (!o.record) o.record = dailyRecordName.c_str();
+    }
     return o;
 }
 

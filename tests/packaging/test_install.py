@@ -129,9 +129,10 @@ class DebianPackage(unittest.TestCase):
                       "-B", cls.out], cwd=BUILD)
         if result.returncode != 0:
             raise AssertionError("cpack failed:\n" + result.stdout + result.stderr)
-        debs = [f for f in os.listdir(cls.out) if f.endswith(".deb")]
+        # The game's package; the server's beside it is tested in test_hall_package.py.
+        debs = [f for f in os.listdir(cls.out) if f.startswith("quendrax_") and f.endswith(".deb")]
         if len(debs) != 1:
-            raise AssertionError("expected one package, found %r" % debs)
+            raise AssertionError("expected one package of the game, found %r" % debs)
         cls.deb = os.path.join(cls.out, debs[0])
 
     @classmethod
