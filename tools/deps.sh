@@ -5,6 +5,7 @@
 #   tools/deps.sh release   the above, and dpkg-dev, file and lintian: a release build and its package
 #   tools/deps.sh web       the build set, and Emscripten, which builds the web page
 #   tools/deps.sh windows   the build set, and MinGW-w64, Wine and zip: the Windows build and its tests
+#   tools/deps.sh hall      the build set, and the libraries of the hall of fame's server
 #   tools/deps.sh test      all of the above, and every tool the test suite uses, browsers included
 #   tools/deps.sh bench     the test set, and what the performance commands use
 #   tools/deps.sh list      prints every package of every set
@@ -30,6 +31,10 @@ WEB_TEST_PACKAGES="chromium chromium-driver python3-selenium firefox-esr python3
 # The Windows programs: the MinGW-w64 cross-compiler, Wine to run them in the tests, zip and groff (the
 # manual page as text) for the package.
 WINDOWS_PACKAGES="g++-mingw-w64-x86-64 wine zip groff-base"
+# The hall of fame's server: HTTP, JSON, SQLite, PostgreSQL's C++ library, OpenSSL's hash, found by
+# pkg-config; its tests start a PostgreSQL cluster of their own.
+HALL_PACKAGES="libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libssl-dev pkg-config"
+HALL_TEST_PACKAGES="postgresql"
 # The play measurement traces the game's system calls and frame waits.
 BENCH_PACKAGES="strace linux-perf"
 
@@ -39,15 +44,17 @@ LOCK_WAIT=${QUENDRAX_LOCK_WAIT:-600}
 me="tools/deps.sh"
 group=${1:-test}
 all_test="$BUILD_PACKAGES $RELEASE_PACKAGES $TEST_PACKAGES $WEB_PACKAGES $WEB_TEST_PACKAGES $WINDOWS_PACKAGES"
+all_test="$all_test $HALL_PACKAGES $HALL_TEST_PACKAGES"
 case "$group" in
     build) wanted="$BUILD_PACKAGES" ;;
     release) wanted="$BUILD_PACKAGES $RELEASE_PACKAGES" ;;
     web) wanted="$BUILD_PACKAGES $WEB_PACKAGES" ;;
     windows) wanted="$BUILD_PACKAGES $WINDOWS_PACKAGES" ;;
+    hall) wanted="$BUILD_PACKAGES $HALL_PACKAGES" ;;
     test) wanted="$all_test" ;;
     bench) wanted="$all_test $BENCH_PACKAGES" ;;
     list) echo "$all_test $BENCH_PACKAGES"; exit 0 ;;
-    *) echo "usage: $me [build|release|web|windows|test|bench|list]" >&2; exit 2 ;;
+    *) echo "usage: $me [build|release|web|windows|hall|test|bench|list]" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

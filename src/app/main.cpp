@@ -1,8 +1,10 @@
 // The entry point: the command line, then open the console, play (or watch) one game, close the console.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
+#include "app/daily.h"
 #include "app/replay.h"
 #include "app/sequence.h"
 #include "app/session.h"
@@ -11,12 +13,15 @@
 namespace {
 
 const char usageText[] = "usage: quendrax [--seed N] [--record FILE]\n"
+                         "       quendrax --daily [--record FILE]\n"
                          "       quendrax --replay FILE\n"
                          "       quendrax --help | --version\n";
 
 const char helpText[] = "Cross the minefield from the left edge to the blue line on the right.\n"
                         "\n"
                         "  --seed N        play the field of seed N (0 to 4294967295)\n"
+                        "  --daily         play today's field (UTC), the same for every player, and\n"
+                        "                  record it to daily-YYYY-MM-DD.quendrax unless --record is given\n"
                         "  --record FILE   write the game to FILE as it is played\n"
                         "  --replay FILE   watch the game recorded in FILE: Space pauses, + and - change\n"
                         "                  the speed, . steps a frame while paused, Esc or q ends it\n"
@@ -46,7 +51,11 @@ bool parseSeed(const char* text, uint32_t& out)
 struct Options {
     const char* record = nullptr;
     const char* replay = nullptr;
+    bool daily = false;
 };
+
+// The daily game's own record file, named for its date, when no --record is given.
+std::string dailyRecordName;
 
 Options parseOptions(int argc, char** argv)
 {
@@ -69,6 +78,8 @@ Options parseOptions(int argc, char** argv)
             if (!parseSeed(v, session.seed))
                 refuse(std::string("--seed must be 0 to 4294967295, not '") + v + "'");
             session.seedGiven = true;
+        } else if (arg == "--daily") {
+            o.daily = true;
         } else if (arg == "--record") {
             o.record = value();
         } else if (arg == "--replay") {
@@ -79,6 +90,15 @@ Options parseOptions(int argc, char** argv)
     }
     if (o.replay && (o.record || session.seedGiven))
         refuse("--replay plays its recording's own game: no --seed or --record with it");
+    if (o.daily) {
+        if (o.replay || session.seedGiven)
+            refuse("--daily plays today's field: no --seed or --replay with it");
+        const std::string today = utcDate(static_cast<int64_t>(std::time(nullptr)));
+        session.seed = dailySeed(today);
+        session.seedGiven = true;
+        dailyRecordName = "daily-" + today + ".quendrax";
+        if (!o.record) o.record = dailyRecordName.c_str();
+    }
     return o;
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-Battlefield bf;
+QUENDRAX_BATTLEFIELD_STORAGE Battlefield bf;
 
 const int32_t headingDx[8] = {-1, 0, +1, +1, +1, 0, -1, -1};
 const int32_t headingDy[8] = {-1, -1, -1, 0, +1, +1, +1, 0};

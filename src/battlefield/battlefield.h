@@ -132,7 +132,15 @@ struct Battlefield {
 #undef BATTLEFIELD_DECLARE
 };
 
-extern Battlefield bf;
+// The server replays games in several threads at once, each on a battlefield of its own: its build of
+// the rules (QUENDRAX_BATTLEFIELD_PER_THREAD) gives every thread its own bf, random state included.
+// The game, the driver and the page have the one.
+#ifdef QUENDRAX_BATTLEFIELD_PER_THREAD
+#define QUENDRAX_BATTLEFIELD_STORAGE thread_local
+#else
+#define QUENDRAX_BATTLEFIELD_STORAGE
+#endif
+extern QUENDRAX_BATTLEFIELD_STORAGE Battlefield bf;
 
 // True when (x, y) is a cell of the field.
 inline bool onField(int32_t x, int32_t y) { return onScreen(x, y); }

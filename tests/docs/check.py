@@ -28,10 +28,11 @@ ROOT = os.path.abspath(ARGS[0] if ARGS else os.path.join(os.path.dirname(__file_
 
 # Programs a command may start with that are not the project's: Debian's, the shell's.
 KNOWN_PROGRAMS = {
-    "apt-get", "cat", "cd", "chmod", "chown", "cmake", "cp", "cpack", "ctest", "dpkg", "dpkg-deb",
+    "apt-get", "cat", "cd", "chmod", "chown", "cmake", "cp", "cpack", "createdb", "createuser", "ctest", "curl",
+    "dpkg", "dpkg-deb",
     "emcmake", "env", "export", "fg", "firefox", "git", "hash", "kill", "lintian", "ln", "ls", "make",
     "man", "mkdir", "node", "od", "python3", "rm", "sudo", "taskset", "tmux", "unzip", "usermod",
-    "wine", "wineboot", "zip",
+    "systemctl", "wine", "wineboot", "zip",
 }
 # Programs that run the command after their own options.
 WRAPPERS = {"sudo", "env", "taskset"}
