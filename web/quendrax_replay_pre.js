@@ -94,7 +94,7 @@
       document.body.appendChild(bar);
       replay.bar = bar;
       // Clicked, the buttons do not take the focus, so that Enter and Space keep going to the game;
-      // reached by Tab they do, and press on Enter and Space (web/quendrax_page.js).
+      // reached by Tab they do, and press on Enter and Space (web/quendrax_keys.js).
       bar.addEventListener('mousedown', function(e) { if (e.target.tagName === 'BUTTON') e.preventDefault(); });
       Array.prototype.forEach.call(document.querySelectorAll('button.replay-key'), function(b) {
         b.addEventListener('click', function() { window.quendrax.press(b.dataset.code, b.dataset.key); });
