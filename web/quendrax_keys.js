@@ -30,7 +30,7 @@ mergeInto(LibraryManager.library, {
         if (!page.element('alert').hidden) return;
         // Controls act for themselves, paused or not: the pause button's click must not find play
         // gone on already, nor a step button's press step at once.
-        if (e.target.closest && e.target.closest('button, input')) return;
+        if (e.target.closest && e.target.closest('button, input, a, .own-keys')) return;
         e.preventDefault();
         canvas.screen.focus();
         if (page.paused) page.goOn();
@@ -120,11 +120,13 @@ mergeInto(LibraryManager.library, {
         return;
       }
       // The page's own controls: Tab moves the focus through them (it is no key of the game's on the
-      // page), and Enter or Space press the one that has it, in play or not. Every other key is the
-      // game's, wherever the focus.
+      // page), and Enter or Space press the one that has it, in play or not. A part of the page that
+      // takes keys of its own (a text field, the hall's view: class own-keys) has them all. Every other
+      // key is the game's, wherever the focus.
       var focused = document.activeElement;
+      if (focused && focused.closest && focused.closest('.own-keys')) return;
       var onControl = focused && focused !== screen && focused !== document.body && focused.closest &&
-                      !!focused.closest('button, input');
+                      !!focused.closest('button, input, a');
       if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey) return;
       if (onControl && (e.key === 'Enter' || e.key === ' ')) return;
       if (e.ctrlKey || e.altKey || e.metaKey) {
