@@ -88,7 +88,16 @@ mergeInto(LibraryManager.library, {
         pause: function() { page.pause(); },
         // A key given to the game as if typed: the replay's buttons are its keys.
         press: function(code, key) { QuendraxKeys.sendKey(code, key); },
+        // One step by (dx, dy), each -1, 0 or 1, as the pad's button of that way sends it.
+        step: function(dx, dy) {
+          var step = QuendraxKeys.steps[(dy + 1) * 3 + dx + 1];
+          if (step) QuendraxKeys.sendKey(step[1], step[2]);
+        },
+        // The game given up, in play only, as Esc and the held give-up button give it up.
+        giveUp: function() { if (page.playing) QuendraxKeys.sendKey('Escape', 'Escape'); },
+        giveUpHold: QuendraxKeys.giveUpHold,
         goOn: function() { page.goOn(); },
+        dismissAlert: function() { page.dismissAlert(); },
         // Called when a game has ended, before the next starts at the title; another part of the page
         // may put its own step here, and call next() to go on to the title.
         afterGame: function(next) { next(); }
