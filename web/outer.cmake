@@ -36,7 +36,7 @@ target_link_libraries(quendrax_web_keymap_tests PRIVATE quendrax_core quendrax_h
 gtest_discover_tests(quendrax_web_keymap_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS fast-unit)
 
 set(QUENDRAX_WEB_TESTS web_agreement web_recording_large web_scorefile web_page_chromium web_page_firefox web_replay
-  web_controls)
+  web_controls web_hall web_gamepad)
 if(NOT QUENDRAX_WEB)
   foreach(name ${QUENDRAX_WEB_TESTS})
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "web build switched off (QUENDRAX_WEB=OFF)")
@@ -72,11 +72,17 @@ foreach(browser chromium firefox)
     ENVIRONMENT "QUENDRAX_PAGE=${QUENDRAX_WEB_DIR}/page;QUENDRAX_SIM=$<TARGET_FILE:quendrax-sim>;QUENDRAX_CHROMIUM=${QUENDRAX_CHROMIUM};QUENDRAX_CHROMEDRIVER=${QUENDRAX_CHROMEDRIVER};QUENDRAX_FIREFOX=${QUENDRAX_FIREFOX}")
 endforeach()
 # In Chromium: recordings in the page (a terminal recording's link, a game saved, linked and opened
-# again, bad links), and the page's controls and hosting (touch, keyboard, taps, the replay's pad, the
-# strict policy, a first visit's downloads).
-foreach(name replay controls)
+# again, bad links), the page's controls and hosting (touch, keyboard, taps, the replay's pad, the
+# strict policy, a first visit's downloads), the hall of fame in the page against a hall of the test's
+# own, and a gamepad.
+if(QUENDRAX_HALL_BUILT)
+  set(QUENDRAX_WEB_HALL $<TARGET_FILE:quendrax-hall>)
+else()
+  set(QUENDRAX_WEB_HALL "")
+endif()
+foreach(name replay controls hall gamepad)
   add_test(NAME web_${name} COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/test_${name}.py)
   set_tests_properties(web_${name} PROPERTIES TIMEOUT 240 LABELS web RUN_SERIAL TRUE
     SKIP_REGULAR_EXPRESSION "browser test skipped"
-    ENVIRONMENT "QUENDRAX_PAGE=${QUENDRAX_WEB_DIR}/page;QUENDRAX_SIM=$<TARGET_FILE:quendrax-sim>;QUENDRAX_CHROMIUM=${QUENDRAX_CHROMIUM};QUENDRAX_CHROMEDRIVER=${QUENDRAX_CHROMEDRIVER}")
+    ENVIRONMENT "QUENDRAX_PAGE=${QUENDRAX_WEB_DIR}/page;QUENDRAX_SIM=$<TARGET_FILE:quendrax-sim>;QUENDRAX_CHROMIUM=${QUENDRAX_CHROMIUM};QUENDRAX_CHROMEDRIVER=${QUENDRAX_CHROMEDRIVER};QUENDRAX_HALL=${QUENDRAX_WEB_HALL}")
 endforeach()

@@ -16,6 +16,12 @@ mergeInto(LibraryManager.library, {
   },
   quendrax_replay_refused: function(why) { Module['quendraxReplay'].refused(UTF8ToString(why)); },
   quendrax_replay_keep: function(text) { Module['quendraxReplay'].keep(UTF8ToString(text)); },
+  quendrax_replay_seed: function(seed) {
+    var asked = Module['quendraxReplay'].takeSeed();
+    if (asked === null) return 0;
+    HEAPU32[seed >> 2] = asked;
+    return 1;
+  },
   quendrax_page_watch_line: function(text) {
     Module['quendraxReplay'].watchLine(text ? UTF8ToString(text) : null);
   },

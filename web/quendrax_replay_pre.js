@@ -5,11 +5,13 @@
 //
 // A link: the page's address with "#replay=" and the recording's text compressed (raw deflate) and
 // encoded in base64url without padding. Every way into a replay goes through a fresh load of the page:
-// the recording waits in sessionStorage (a file, watch again) or in the fragment (a link).
+// the recording waits in sessionStorage (a file, watch again) or in the fragment (a link). A new game on
+// a seed of the page's choosing (today's field) starts the same way, its seed waiting in sessionStorage.
 (function() {
   var LinkPrefix = '#replay=';
   var WatchKey = 'quendrax/watch';    // a recording to watch on the next load
   var LastKey = 'quendrax/last';      // the text of the last game, played or watched
+  var FieldKey = 'quendrax/field';    // the field to play on the next load: {seed, name}
   var MostLinkBytes = 8 * 1000 * 1000;  // of a link's recording, unpacked
   // The replay's controls, each a key of the watcher's: in the bar, and on a touch screen in the pad's
   // place. Each: its text, the key's code and value, and its name, which tells it from the game's pause.
@@ -22,12 +24,34 @@
   function here() { return location.href.replace(/#.*$/, ''); }
 
   var replay = {
-    text: null,     // the recording to watch, once unpacked
+    text: null,     // the recording to watch, once unpacked (this part, or another part of the page)
     bar: null,
+    field: null,    // the field this load was asked to play, {seed, name}
+    seedTaken: false,  // its seed has gone to the game (takeSeed)
+    watching: false,  // the game in the page is a replay (take, refused)
+    // Called with the text of each game played (not watched) in the page, at its end: another part of
+    // the page may put its own step here.
+    afterGame: function(text) {},
+    here: here,
 
-    take: function() { var t = replay.text; replay.text = null; return t; },
-    refused: function(why) { replay.say('This recording cannot be watched: ' + why); },
+    take: function() {
+      var t = replay.text;
+      replay.text = null;
+      replay.watching = t !== null;
+      return t;
+    },
+    // The field's seed for the first game of this load, unless it is a replay.
+    takeSeed: function() {
+      var seed = replay.field && !replay.seedTaken && !replay.watching ? replay.field.seed : null;
+      replay.seedTaken = true;
+      return seed;
+    },
+    refused: function(why) {
+      replay.watching = false;
+      replay.say('This recording cannot be watched: ' + why);
+    },
     keep: function(text) {
+      if (!replay.watching) replay.afterGame(text);
       try {
         sessionStorage.setItem(LastKey, text);
       } catch (e) {
@@ -94,7 +118,7 @@
       document.body.appendChild(bar);
       replay.bar = bar;
       // Clicked, the buttons do not take the focus, so that Enter and Space keep going to the game;
-      // reached by Tab they do, and press on Enter and Space (web/quendrax_page.js).
+      // reached by Tab they do, and press on Enter and Space (web/quendrax_keys.js).
       bar.addEventListener('mousedown', function(e) { if (e.target.tagName === 'BUTTON') e.preventDefault(); });
       Array.prototype.forEach.call(document.querySelectorAll('button.replay-key'), function(b) {
         b.addEventListener('click', function() { window.quendrax.press(b.dataset.code, b.dataset.key); });
@@ -133,6 +157,16 @@
         sessionStorage.setItem(WatchKey, text);
       } catch (e) {
         replay.say('The recording is too large for this page to keep.');
+        return;
+      }
+      location.replace(here());
+    },
+    // Plays a new game on the field of seed (named, say, "today's field"): the page loads again.
+    play: function(seed, name) {
+      try {
+        sessionStorage.setItem(FieldKey, JSON.stringify({seed: seed, name: name}));
+      } catch (e) {
+        replay.say('This page cannot keep the field to play.');
         return;
       }
       location.replace(here());
@@ -221,6 +255,11 @@
       sessionStorage.removeItem(WatchKey);
     } catch (e) { /* nothing left to watch */ }
   }
+  try {
+    var field = JSON.parse(sessionStorage.getItem(FieldKey));
+    sessionStorage.removeItem(FieldKey);
+    if (field && field.seed === field.seed >>> 0) replay.field = field;
+  } catch (e) { /* no field asked for */ }
   // A link opened over the page itself changes only the fragment: the page loads again to open it.
   window.addEventListener('hashchange', function() {
     if (location.hash.indexOf(LinkPrefix) === 0) location.reload();

@@ -33,6 +33,10 @@ void takePageReplay()
         std::free(text);
     }
     session.recording = !session.replaying;
+    // Asked whether or not a recording is watched, so that a seed is never left for a later game.
+    uint32_t seed = 0;
+    session.seedGiven = quendrax_replay_seed(&seed) && !session.replaying;
+    session.seed = seed;
 }
 
 void keepPageRecording()

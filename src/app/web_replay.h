@@ -13,10 +13,14 @@ char* quendrax_replay_take(uint32_t* length);
 void quendrax_replay_refused(const char* why);
 // The text of the game just ended (played or watched), for the page's offer after it.
 void quendrax_replay_keep(const char* text);
+// The seed the page was opened to play a new game on (today's field), asked once: 1 with it in seed,
+// 0 when there is none.
+int quendrax_replay_seed(uint32_t* seed);
 }
 
 // At the start of a game in the page: a recording the page was given becomes the game's replay, or a
-// refusal on the page; with none the game is played and recorded in memory.
+// refusal on the page; with none the game is played on the seed the page asks for, if any, and recorded
+// in memory.
 void takePageReplay();
 // At the end of a game in the page: the game's recording handed to the page.
 void keepPageRecording();

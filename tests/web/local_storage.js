@@ -1,6 +1,6 @@
 // A page's local storage under Node.js, for the score file's checker (tests/web/scorefile_check.cpp):
 // the items in a Map, and switches that make the storage full or out of reach, as a browser's can be.
-// Linked with --pre-js, so that web/quendrax_page.js finds it as the page's window.localStorage.
+// Linked with --pre-js, so that web/quendrax_storage.js finds it as the page's window.localStorage.
 var quendraxTestStorage = {items: new Map(), full: false, unreachable: false};
 var window = {
   get localStorage() {

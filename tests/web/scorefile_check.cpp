@@ -1,5 +1,5 @@
 // quendrax-scorefile-check.js: the page's score file under Node.js, built by Emscripten with the page's
-// own storage calls (web/quendrax_page.js) over a local storage of the test's own
+// own storage calls (web/quendrax_storage.js) over a local storage of the test's own
 // (tests/web/local_storage.js): the score file's table of cases (tests/scorefile/cases.h), then a
 // storage that is full and one out of reach. Prints each case that goes wrong and ends with status 1 if
 // any did.

@@ -289,7 +289,10 @@ class Controls(unittest.TestCase):
         # Each of the page's files once, and nothing else: the service worker keeps what the page loaded.
         # (The browser may ask again after the favicon, which its cache answers with a 304 and no body.)
         self.assertEqual(downloads, collections.Counter(files))
-        self.assertEqual({code for _, code in server.served} - {200, 304}, set())
+        # The page also looks for a hall of fame, once, which a static host answers with a 404.
+        hall = ["/api/daily", "/hall.json"]
+        self.assertEqual(sorted(path for path, _ in server.served if path in hall), hall)
+        self.assertEqual({code for path, code in server.served if path not in hall} - {200, 304}, set())
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
-// The page's side of the web console: functions of web/quendrax_page.js (the watch line's of
-// web/quendrax_replay.js), called from C++.
+// The page's side of the web console: functions of web/quendrax_page.js (the cells' of
+// web/quendrax_canvas.js, the nap's of web/quendrax_clock.js, the watch line's of web/quendrax_replay.js),
+// called from C++.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "system/clock.h"
 
 extern "C" {
-// web/quendrax_page.js: the page's time in whole milliseconds, 32 bits, wrapping.
+// web/quendrax_clock.js: the page's time in whole milliseconds, 32 bits, wrapping.
 uint32_t quendrax_page_clock();
 }
 

@@ -8,7 +8,7 @@
 #include "system/score_store.h"
 
 extern "C" {
-// web/quendrax_page.js. Reads up to size bytes of the item called name into bytes: how many it read, -1
+// web/quendrax_storage.js. Reads up to size bytes of the item called name into bytes: how many it read, -1
 // when there is no such item, -2 when the storage cannot be reached.
 int quendrax_page_storage_read(const char* name, uint8_t* bytes, int size);
 // Stores the bytes as the item called name: 0 when stored, -1 when the storage is full, -2 when it
