@@ -34,7 +34,9 @@ if(QUENDRAX_WEB)
   install(DIRECTORY ${QUENDRAX_WEB_DIR}/page/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/quendrax-hall/page
     COMPONENT hall EXCLUDE_FROM_ALL)
   set(QUENDRAX_HALL_PAGE_OVERRIDE "# The page's index.html is the page the server serves, no document.
-package-contains-documentation-outside-usr-share-doc [usr/share/quendrax-hall/page/index.html]")
+package-contains-documentation-outside-usr-share-doc [usr/share/quendrax-hall/page/index.html]
+# Its policy file is read by the server, which sends it with the page, no document either.
+package-contains-documentation-outside-usr-share-doc [usr/share/quendrax-hall/page/content-security-policy.txt]")
 else()
   message(STATUS "The web build is switched off (QUENDRAX_WEB=OFF): the package quendrax-hall has no page")
 endif()

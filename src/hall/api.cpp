@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -70,6 +71,17 @@ void stopOnSignals(httplib::Server& server, const sigset_t& signals)
         sigwait(&signals, &signal);
         server.stop();
     }).detach();
+}
+
+// The first line of the page's policy file, or "" when the page has none.
+std::string pagePolicy(const std::string& page)
+{
+    std::ifstream file(page + "/content-security-policy.txt");
+    std::string line;
+    if (!std::getline(file, line)) return "";
+    for (char c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "";  // no header can hold it
+    return line;
 }
 
 bool isFolder(const std::string& path)
@@ -159,7 +171,12 @@ int runHall(const HallOptions& options)
     server.set_keep_alive_timeout(options.timeout);
     server.set_logger(logRequest);
     server.set_error_handler(httplib::Server::Handler(fillError));
-    server.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
+    httplib::Headers headers{{"X-Content-Type-Options", "nosniff"}};
+    // The page's build writes the policy it plays under beside it: every answer carries it, so the page
+    // is held to its own files wherever the hall serves it.
+    const std::string policy = options.page.empty() ? "" : pagePolicy(options.page);
+    if (!policy.empty()) headers.emplace("Content-Security-Policy", policy);
+    server.set_default_headers(headers);
     addInfoRoutes(server, hall);
     addGameRoutes(server, hall);
     if (!options.page.empty()) {

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """quendrax --daily: today's field recorded to a file named for the UTC date, said before the game
-starts when it cannot be written (so no terminal is needed here), and refused with --seed or --replay.
+starts when it cannot be written (on a pseudo-terminal, since the terminal is checked before the record
+file), and refused with --seed or --replay.
 
 usage: test_daily.py path/to/quendrax"""
 import datetime
 import os
+import pty
 import subprocess
 import sys
 import tempfile
@@ -18,16 +20,30 @@ def run(*args, cwd=None):
                           stdin=subprocess.DEVNULL, text=True, timeout=60, cwd=cwd)
 
 
+def run_on_terminal(*args, cwd=None):
+    """The game on a pseudo-terminal of 80 x 25 (its screen thrown away), its standard error kept."""
+    leader, follower = pty.openpty()
+    try:
+        os.set_blocking(leader, False)
+        env = dict(os.environ, TERM="xterm", LINES="25", COLUMNS="80")
+        p = subprocess.run([GAME] + list(args), stdin=follower, stdout=follower, stderr=subprocess.PIPE,
+                           text=True, timeout=60, cwd=cwd, env=env)
+    finally:
+        os.close(follower)
+        os.close(leader)
+    return p
+
+
 class Daily(unittest.TestCase):
     def test_the_record_file_is_named_for_the_utc_date(self):
         with tempfile.TemporaryDirectory() as d:
             today = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d")
             # A folder where the file would go: the game says so, naming the file, and does not start.
             os.mkdir(os.path.join(d, "daily-%s.quendrax" % today))
-            p = run("--daily", cwd=d)
+            p = run_on_terminal("--daily", cwd=d)
             self.assertEqual(p.returncode, 1, p.stderr)
             self.assertIn("cannot write daily-%s.quendrax" % today, p.stderr)
-            p = run("--daily", "--record", os.path.join(d, "no-such-folder", "x.quendrax"), cwd=d)
+            p = run_on_terminal("--daily", "--record", os.path.join(d, "no-such-folder", "x.quendrax"), cwd=d)
             self.assertEqual(p.returncode, 1, p.stderr)
             self.assertIn("no-such-folder/x.quendrax", p.stderr)
 

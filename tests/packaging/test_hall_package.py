@@ -87,11 +87,14 @@ class InstalledHall(unittest.TestCase):
                              workdir=folder)
         self.addCleanup(server.stop)
         self.assertEqual(server.request("GET", "/healthz")[0], 200)
-        status, _, text, _ = server.request("GET", "/")
+        status, headers, text, _ = server.request("GET", "/")
         if web_built():
             self.assertEqual(status, 200, text)
             with open(os.path.join(self.root, PAGE, "index.html"), encoding="utf-8") as f:
                 self.assertEqual(text, f.read())
+            # The page is sent under the policy its build wrote beside it.
+            with open(os.path.join(self.root, PAGE, "content-security-policy.txt"), encoding="utf-8") as f:
+                self.assertEqual(headers.get("Content-Security-Policy"), f.readline().strip())
         else:
             self.assertEqual(status, 404)
             said = re.search(r"no page at (\S+): / is not served", server.read_log())

@@ -134,8 +134,10 @@ class HallPage(unittest.TestCase):
 
     def watch_to_the_end(self, b):
         b.wait("the replay", lambda: "QUENDRAX replay" in (self.content(b, "replay-line") or ""))
-        for _ in range(4):
+        # Up to the fastest speed, each press seen before the next, so that none is lost to a busy page.
+        for speed in ("2x", "4x", "8x", "16x"):
             b.key("Equal", "+")
+            b.wait(speed, lambda: "replay " + speed in (self.content(b, "replay-line") or ""))
         b.wait("the game-over screen", lambda: b.text(13).strip() == "GAME OVER", timeout=60)
         return int(b.text(14).split()[-1])
 
