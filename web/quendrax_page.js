@@ -182,7 +182,8 @@ mergeInto(LibraryManager.library, {
         },
         state: function() {
           var p = Module['_quendrax_probe']() >> 2;
-          var names = ['level', 'score', 'tick', 'countdown', 'soldiers', 'playerX', 'playerY', 'highScore'];
+          var names = ['level', 'score', 'tick', 'countdown', 'soldiers', 'playerX', 'playerY', 'highScore',
+                       'frames', 'framesBegun'];
           var state = {};
           for (var i = 0; i < names.length; ++i) state[names[i]] = HEAP32[p + i];
           return state;
@@ -389,6 +390,7 @@ mergeInto(LibraryManager.library, {
         page.keyWaiter = null;
         wake();
       }
+      if (taken & 1) page.cutNap();
       return taken;
     },
 
@@ -398,6 +400,13 @@ mergeInto(LibraryManager.library, {
       if (!page.playing || page.paused) return;
       page.paused = true;
       page.showPause();
+      page.cutNap();  // the game holds at once, on the frame it shows
+    },
+
+    // Ends at once a nap that a key or the pause may cut short (quendrax_page_nap_until_key).
+    cutNap: function() {
+      var page = QuendraxPage;
+      if (page.napCut) page.napCut();
     },
 
     goOn: function() {
@@ -489,6 +498,7 @@ mergeInto(LibraryManager.library, {
     hops: 0,            // message hops made to finish naps woken early
     hopPort: null,      // a message channel's sending end: one hop is one message through it
     hopWaiting: null,   // called when the hop in flight arrives
+    napCut: null,       // ends the nap in flight that a key or the pause may cut short
 
     // The end of a nap: done when the count has reached target, else one more hop.
     finishNap: function(target, wake) {
@@ -609,6 +619,39 @@ mergeInto(LibraryManager.library, {
         page.settle(target, woke);
         page.finishNap(target, wake);
       }, delay);
+    });
+  },
+
+  // As quendrax_page_nap_until, but a key given to the console or the pause ends the nap at once: 1
+  // then, 0 once the count has reached target. One timer, to the game's next new screen.
+  quendrax_page_nap_until_key__deps: ['$QuendraxPage'],
+  quendrax_page_nap_until_key: function(target) {
+    var page = QuendraxPage;
+    if (Asyncify.state === Asyncify.State.Normal && page.timeOf(target, performance.now()) === null) return 0;
+    return Asyncify.handleSleep(function(wake) {
+      var now = performance.now();
+      var at = page.timeOf(target, now);
+      if (at === null) {
+        wake(0);
+        return;
+      }
+      var delay = Math.max(0, Math.ceil(at - now - page.timerLate));
+      var asked = now + delay;
+      var timer = setTimeout(function() {
+        var woke = performance.now();
+        page.learnLateness(woke - asked);
+        page.settle(target, woke);
+        page.finishNap(target, function() {
+          page.napCut = null;
+          wake(0);
+        });
+      }, delay);
+      page.napCut = function() {
+        clearTimeout(timer);
+        page.hopWaiting = null;
+        page.napCut = null;
+        wake(1);
+      };
     });
   },
 

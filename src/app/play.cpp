@@ -35,6 +35,7 @@ struct PlayState {
     bool shownKnown;    // beginPlay (false), playOn (true): `shown` is what the screen shows
     FrameBuffer shown;  // playOn: the frame last shown
     Battlefield kept;   // passKeylessFrames: the state of the frame to play while bf runs ahead of it
+    uint32_t ahead;     // passKeylessFrames: while it waits, the frames bf has been stepped past `kept`
 };
 
 PlayState play;
@@ -52,6 +53,14 @@ bool before(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
 bool drawnAsShown()
 {
     return play.shownKnown && std::memcmp(&frameBuffer, &play.shown, sizeof play.shown) == 0;
+}
+
+// The frames that have begun by now of those from the frame to play on, at most `most`.
+uint32_t framesBegunOf(uint32_t most)
+{
+    const int32_t since = static_cast<int32_t>(tickCount() - play.moment);
+    const uint32_t begun = since < 0 ? 0 : static_cast<uint32_t>(since) / FrameMilliseconds + 1;
+    return begun < most ? begun : most;
 }
 
 // Waits until the count reaches moment.
@@ -90,13 +99,11 @@ uint32_t passKeylessFrames()
         drawBattlefield();
         if (!drawnAsShown()) break;
     }
-    uint32_t passed = ahead;
-    if (waitForKeyOrMoment(play.moment + ahead * FrameMilliseconds)) {
-        // The frames that had begun when input came read none of it: a frame reads its key at its start.
-        const int32_t since = static_cast<int32_t>(tickCount() - play.moment);
-        const uint32_t begun = since < 0 ? 0 : static_cast<uint32_t>(since) / FrameMilliseconds + 1;
-        if (begun < passed) passed = begun;
-    }
+    play.ahead = ahead;
+    // The frames that had begun when input came read none of it: a frame reads its key at its start.
+    const uint32_t passed =
+        waitForKeyOrMoment(play.moment + ahead * FrameMilliseconds) ? framesBegunOf(ahead) : ahead;
+    play.ahead = 0;
     if (passed < ahead || ends) {
         copyBattlefield(play.kept, bf);
         for (uint32_t i = 0; i < passed; ++i) stepFrame(NoKeyByte);
@@ -113,6 +120,7 @@ void beginPlay()
     beginLevelPlay();
     play.moment = tickCount();
     play.frames = 0;
+    play.ahead = 0;
     play.shownKnown = false;
 }
 
@@ -159,6 +167,10 @@ FrameResult playLevel()
 }
 
 uint32_t framesPlayed() { return play.frames; }
+
+uint32_t framesBegun() { return play.ahead ? play.frames + framesBegunOf(play.ahead) : play.frames; }
+
+const Battlefield& frameToPlay() { return play.ahead ? play.kept : bf; }
 
 // The rule's end conditions, all unsigned: 10 ms since t0, or a clock that has wrapped below t0.
 // Between readings the processor is given away until the moment the count should reach t0 + 10.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "battlefield/battlefield.h"
 #include "battlefield/frame.h"
 
 // The set-up of a level's play: no-delay keys, the rules' own set-up, and the first frame's moment on
@@ -22,6 +23,12 @@ FrameResult playOn();
 FrameResult playLevel();
 // Frames stepped since beginPlay, with a key or without.
 uint32_t framesPlayed();
+// Frames begun on the frame clock since beginPlay: while the loop waits, those stepped and those whose
+// moment has come meanwhile.
+uint32_t framesBegun();
+// The state of the frame to play: bf, or while the loop waits with the frames ahead stepped into bf,
+// the state it keeps of that frame. What the screen shows is drawn from it.
+const Battlefield& frameToPlay();
 // Waits until at least 10 ms have passed since t0 by the millisecond clock, or the clock wraps.
 // Draws nothing.
 void paceFrame(uint32_t t0);
