@@ -403,6 +403,41 @@ mergeInto(LibraryManager.library, {
       page.cutNap();  // the game holds at once, on the frame it shows
     },
 
+    // The naps of quendrax_page_nap_until and quendrax_page_nap_until_key: 0 once the count has reached
+    // target, 1 when a key or the pause cut a nap that may be cut short (cuttable) before it.
+    nap: function(target, cuttable) {
+      // Woken, the game's stack is wound back through this call again: only then is handleSleep called
+      // without a decision of its own to make, which ends the rewind.
+      var page = QuendraxPage;
+      if (Asyncify.state === Asyncify.State.Normal && page.timeOf(target, performance.now()) === null) return 0;
+      return Asyncify.handleSleep(function(wake) {
+        var now = performance.now();
+        var at = page.timeOf(target, now);
+        if (at === null) {
+          wake(0);
+          return;
+        }
+        var delay = Math.max(0, Math.ceil(at - now - page.timerLate));
+        var asked = now + delay;
+        var timer = setTimeout(function() {
+          var woke = performance.now();
+          page.learnLateness(woke - asked);
+          page.settle(target, woke);
+          page.finishNap(target, function() {
+            page.napCut = null;
+            wake(0);
+          });
+        }, delay);
+        if (!cuttable) return;
+        page.napCut = function() {
+          clearTimeout(timer);
+          page.hopWaiting = null;
+          page.napCut = null;
+          wake(1);
+        };
+      });
+    },
+
     // Ends at once a nap that a key or the pause may cut short (quendrax_page_nap_until_key).
     cutNap: function() {
       var page = QuendraxPage;
@@ -598,62 +633,17 @@ mergeInto(LibraryManager.library, {
   // so far, and settles the wake on time (settle). A timer that fires early finishes the wait on
   // message hops, which no timer clamp delays. Meanwhile the browser has its turn and the clock is not
   // read.
+  // Sleeps until the count reaches target, on one timer aimed at that moment by the lateness learned
+  // so far, and settles the wake on time (settle). A timer that fires early finishes the wait on
+  // message hops, which no timer clamp delays. Meanwhile the browser has its turn and the clock is not
+  // read.
   quendrax_page_nap_until__deps: ['$QuendraxPage'],
-  quendrax_page_nap_until: function(target) {
-    // Woken, the game's stack is wound back through this call again: only then is handleSleep called
-    // without a decision of its own to make, which ends the rewind.
-    var page = QuendraxPage;
-    if (Asyncify.state === Asyncify.State.Normal && page.timeOf(target, performance.now()) === null) return;
-    return Asyncify.handleSleep(function(wake) {
-      var now = performance.now();
-      var at = page.timeOf(target, now);
-      if (at === null) {
-        wake();
-        return;
-      }
-      var delay = Math.max(0, Math.ceil(at - now - page.timerLate));
-      var asked = now + delay;
-      setTimeout(function() {
-        var woke = performance.now();
-        page.learnLateness(woke - asked);
-        page.settle(target, woke);
-        page.finishNap(target, wake);
-      }, delay);
-    });
-  },
+  quendrax_page_nap_until: function(target) { return QuendraxPage.nap(target, false); },
 
   // As quendrax_page_nap_until, but a key given to the console or the pause ends the nap at once: 1
   // then, 0 once the count has reached target. One timer, to the game's next new screen.
   quendrax_page_nap_until_key__deps: ['$QuendraxPage'],
-  quendrax_page_nap_until_key: function(target) {
-    var page = QuendraxPage;
-    if (Asyncify.state === Asyncify.State.Normal && page.timeOf(target, performance.now()) === null) return 0;
-    return Asyncify.handleSleep(function(wake) {
-      var now = performance.now();
-      var at = page.timeOf(target, now);
-      if (at === null) {
-        wake(0);
-        return;
-      }
-      var delay = Math.max(0, Math.ceil(at - now - page.timerLate));
-      var asked = now + delay;
-      var timer = setTimeout(function() {
-        var woke = performance.now();
-        page.learnLateness(woke - asked);
-        page.settle(target, woke);
-        page.finishNap(target, function() {
-          page.napCut = null;
-          wake(0);
-        });
-      }, delay);
-      page.napCut = function() {
-        clearTimeout(timer);
-        page.hopWaiting = null;
-        page.napCut = null;
-        wake(1);
-      };
-    });
-  },
+  quendrax_page_nap_until_key: function(target) { return QuendraxPage.nap(target, true); },
 
   quendrax_page_storage_read__deps: ['$QuendraxPage'],
   quendrax_page_storage_read: function(name, bytes, size) {
