@@ -2,7 +2,6 @@
 #include "busy_field.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "battlefield/airborne.h"
 #include "battlefield/explosions.h"
@@ -51,46 +50,16 @@ void spawnAnywhere(int32_t kind, int32_t heading)
     spawnFragment(x, y, kind, heading);
 }
 
-// One member from the battlefield into a snapshot or back; a list's records are created anew.
-void copyMember(const FieldGrid& from, FieldGrid& to) { std::memcpy(to, from, sizeof to); }
-
-template <typename T>
-void copyMember(const RecordList<T>& from, std::vector<T>& to)
-{
-    to.clear();
-    for (size_t i = 0; i < from.length(); ++i) to.push_back(from[i]);
-}
-
-template <typename T>
-void copyMember(const std::vector<T>& from, RecordList<T>& to)
-{
-    to.clear();
-    for (const T& r : from) to.append(r);
-}
-
-template <typename T>
-void copyMember(const T& from, T& to)
-{
-    to = from;
-}
-
 }  // namespace
 
 FieldSnapshot takeSnapshot()
 {
     FieldSnapshot s;
-#define TAKE_MEMBER(type, name) copyMember(bf.name, s.name);
-    BATTLEFIELD_MEMBERS(TAKE_MEMBER)
-#undef TAKE_MEMBER
+    copyBattlefield(bf, s);
     return s;
 }
 
-void restoreSnapshot(const FieldSnapshot& s)
-{
-#define RESTORE_MEMBER(type, name) copyMember(s.name, bf.name);
-    BATTLEFIELD_MEMBERS(RESTORE_MEMBER)
-#undef RESTORE_MEMBER
-}
+void restoreSnapshot(const FieldSnapshot& s) { copyBattlefield(s, bf); }
 
 FieldSnapshot busyLevelFive()
 {

@@ -3,29 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "battlefield/battlefield.h"
 
-// How a snapshot holds a member of `bf`: as it is, but a list as its records by value.
-template <typename T>
-struct Held {
-    using Type = T;
-};
-template <typename T>
-struct Held<RecordList<T>> {
-    using Type = std::vector<T>;
-};
-
-// A copy of everything in `bf`, member by member.
-struct FieldSnapshot {
-#define SNAPSHOT_MEMBER(type, name) Held<type>::Type name;
-    BATTLEFIELD_MEMBERS(SNAPSHOT_MEMBER)
-#undef SNAPSHOT_MEMBER
-};
+// A copy of everything in `bf` (copyBattlefield), kept to be put back between timed runs.
+using FieldSnapshot = Battlefield;
 
 FieldSnapshot takeSnapshot();
-// Makes `bf` what the snapshot holds; the records are created anew.
+// Makes `bf` what the snapshot holds, in the room its lists keep: no heap memory asked for.
 void restoreSnapshot(const FieldSnapshot& s);
 
 // Level 5 from the seed that gives it the most soldiers (75), then set alight: mines blown up

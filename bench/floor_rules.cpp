@@ -20,6 +20,6 @@ int main()
         beginGame(1, 0);
         startLevel();
         beginPlay();
-        while (playFrame() == FrameGoOn) sleepToNextDeadline(deadline);
+        while (playOn() == FrameGoOn) sleepToNextDeadline(deadline);
     }
 }

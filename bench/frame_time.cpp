@@ -29,7 +29,7 @@ double frameMicroseconds(const FieldSnapshot& start)
             beginPlay();
             const auto began = std::chrono::steady_clock::now();
             for (int i = 0; i < RestoreEvery; ++i)
-                if (playFrame() != FrameGoOn) break;
+                if (playOn() != FrameGoOn) break;
             spent += std::chrono::steady_clock::now() - began;
         }
         const double us = std::chrono::duration<double, std::micro>(spent).count() / FramesPerRound;

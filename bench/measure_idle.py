@@ -22,9 +22,11 @@ the game's ratio to each floor in the same run. Memory at the end of each sample
 /proc/PID/smaps_rollup: Private_Clean + Private_Dirty (the pages the program alone holds) and Rss
 (which also counts the pages of shared libraries that every other program shares).
 
-Then, once each: TRACE-SECONDS of `strace -c -f` (system calls per frame), and TRACE-SECONDS of
-`perf trace` on the waits (clock_nanosleep, ppoll; no stop of the program) for the frame period:
-the end of one wait to the end of the next. Last, the game's first screen: STARTS fresh starts
+Then, once each: TRACE-SECONDS of `strace -c -f` (system calls a second; the game's writes to the
+terminal are its screen's changes), and TRACE-SECONDS of `perf trace` on the waits (clock_nanosleep,
+ppoll, pselect6; no stop of the program) for the wake-ups: the end of one wait to the end of the next.
+The floors wake for every frame; the game sleeps from one change of its screen to the next, or until a
+key comes, so its wake-ups a second are its screen's changes (and a second's wake when nothing changes). Last, the game's first screen: STARTS fresh starts
 under strace, from execve to the first write to the terminal and to the write that completes the
 title screen (measure_play.measure_start; the trace itself slows the start a little).
 
@@ -44,7 +46,7 @@ import measure_play
 from measure_play import Tmux, in_play, percentile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WAITS = ("clock_nanosleep", "ppoll")
+WAITS = ("clock_nanosleep", "ppoll", "pselect6")
 
 
 def schedstat_ns(pid):
@@ -210,7 +212,7 @@ def main():
     print("idle level 1 in an 80 x 25 tmux pane; %d interleaved rounds of %d s; medians" %
           (args.rounds, args.seconds))
     print("%-13s %10s %10s %10s %9s %9s %9s" %
-          ("program", "cpu/wall s", "frames/s", "period p50", "p99", "private", "rss"))
+          ("program", "cpu/wall s", "wakes/s", "period p50", "p99", "private", "rss"))
     for p in programs:
         fps = 1000.0 / statistics.mean(p.periods) if p.periods else 0.0
         print("%-13s %10.4f %10.2f %8.3f ms %6.3f ms %6d kB %6d kB" %
@@ -226,12 +228,15 @@ def main():
           (statistics.median(ratios_curses), " ".join("%.2f" % x for x in ratios_curses)))
     print("game / sleep floor:  median %.2f (rounds %s)" %
           (statistics.median(ratios_sleep), " ".join("%.2f" % x for x in ratios_sleep)))
-    print("system calls per frame (strace -c -f over %d s):" % args.trace_seconds)
+    print("system calls a second (strace -c -f over %d s):" % args.trace_seconds)
     for p in programs:
-        frames = p.traced_seconds * (1000.0 / statistics.mean(p.periods)) if p.periods else 0.0
-        shown = ", ".join("%s %.2f" % (name, n / frames) for name, n in
-                          sorted(p.calls.items(), key=lambda kv: -kv[1])) if frames else "-"
-        print("  %-13s %.2f in all: %s" % (p.name, sum(p.calls.values()) / frames if frames else 0.0, shown))
+        seconds = p.traced_seconds
+        shown = ", ".join("%s %.1f" % (name, n / seconds) for name, n in
+                          sorted(p.calls.items(), key=lambda kv: -kv[1])) if seconds else "-"
+        print("  %-13s %.1f in all: %s" % (p.name, sum(p.calls.values()) / seconds if seconds else 0.0, shown))
+    wakes = 1000.0 / statistics.mean(game.periods) if game.periods else 0.0
+    writes = game.calls.get("write", 0) / game.traced_seconds if game.traced_seconds else 0.0
+    print("game: %.1f wake-ups a second against %.1f screen changes (writes) a second" % (wakes, writes))
     firsts = [s[0] for s in starts]
     titles = [s[1] for s in starts]
     print("game's first write after execve: median %.2f ms, worst %.2f ms; title complete: median %.2f ms, "

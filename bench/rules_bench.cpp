@@ -38,20 +38,25 @@ void playFrames(benchmark::State& state, const FieldSnapshot& start)
     beginPlay();
     uint64_t excluded = 0;
     int64_t sinceRestore = 0;
-    const uint64_t before = newCalls();
+    const uint64_t before = newCalls(), mallocsBefore = mallocCalls();
+    uint64_t mallocsExcluded = 0;
     for (auto _ : state) {
-        if (playFrame() != FrameGoOn || ++sinceRestore == RestoreEvery) {
-            const uint64_t mark = newCalls();
+        if (playOn() != FrameGoOn || ++sinceRestore == RestoreEvery) {
+            const uint64_t mark = newCalls(), mallocMark = mallocCalls();
             state.PauseTiming();
             restoreSnapshot(start);
             beginPlay();
             sinceRestore = 0;
             state.ResumeTiming();
             excluded += newCalls() - mark;
+            mallocsExcluded += mallocCalls() - mallocMark;
         }
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = static_cast<double>(newCalls() - before - excluded) / frames;
+    const double news = static_cast<double>(newCalls() - before - excluded),
+                 mallocs = static_cast<double>(mallocCalls() - mallocsBefore - mallocsExcluded);
+    state.counters["allocs_per_frame"] = news / frames;
+    state.counters["mallocs_per_frame"] = mallocs / frames;
 }
 
 void BM_FrameBusyLevel5(benchmark::State& state)
@@ -67,6 +72,56 @@ void BM_FrameQuietLevel1(benchmark::State& state)
     playFrames(state, start);
 }
 BENCHMARK(BM_FrameQuietLevel1);
+
+// Frames as the game plays them while no key comes: stepped ahead to the next new screen, the wait (the
+// headless clock moved on to its end) and the frame then played, with every heap allocation counted,
+// the keeping of the state the frames start from included. Timed and counted per frame, keyless or not.
+void playAhead(benchmark::State& state, const FieldSnapshot& start)
+{
+    resetHeadless();
+    resetHeadlessClock();
+    headlessClock.step = 0;
+    headless.clockTo = [](uint32_t moment) { headlessClock.next = moment; };
+    restoreSnapshot(start);
+    beginPlay();
+    uint64_t excluded = 0, frames = 0;
+    const uint64_t news = newCalls(), mallocs = mallocCalls();
+    for (auto _ : state) {
+        const FrameResult r = playOn();
+        if (r != FrameGoOn || framesPlayed() >= RestoreEvery) {
+            frames += framesPlayed();
+            const uint64_t mark = mallocCalls();
+            state.PauseTiming();
+            restoreSnapshot(start);
+            beginPlay();
+            state.ResumeTiming();
+            excluded += mallocCalls() - mark;
+        }
+    }
+    frames += framesPlayed();
+    // Every count is read before the first counter is set, as setting one allocates.
+    const double newsMade = static_cast<double>(newCalls() - news),
+                 mallocsMade = static_cast<double>(mallocCalls() - mallocs - excluded);
+    state.counters["frames_per_wake"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = newsMade / static_cast<double>(frames);
+    state.counters["mallocs_per_frame"] = mallocsMade / static_cast<double>(frames);
+    state.SetItemsProcessed(static_cast<int64_t>(frames));
+    resetHeadless();
+}
+
+void BM_AheadBusyLevel5(benchmark::State& state)
+{
+    static const FieldSnapshot start = busyLevelFive();
+    playAhead(state, start);
+}
+BENCHMARK(BM_AheadBusyLevel5);
+
+void BM_AheadQuietLevel1(benchmark::State& state)
+{
+    static const FieldSnapshot start = quietLevelOne();
+    playAhead(state, start);
+}
+BENCHMARK(BM_AheadQuietLevel1);
 
 // drawBattlefield alone on the crowded field; it only reads the state, so nothing changes.
 void BM_DrawBusyLevel5(benchmark::State& state)

@@ -220,14 +220,14 @@ void playFrames(benchmark::State& state, const FieldSnapshot& start)
 {
     restoreSnapshot(start);
     beginPlay();
-    playFrame();
+    playOn();
     const uint64_t bytesBefore = settledBytes();
     uint64_t newsExcluded = 0, mallocsExcluded = 0;
     int64_t sinceRestore = 0;
     const uint64_t newsBefore = newCalls();
     const CallCounts before;
     for (auto _ : state) {
-        if (playFrame() != FrameGoOn || ++sinceRestore == 60) {
+        if (playOn() != FrameGoOn || ++sinceRestore == 60) {
             const uint64_t news = newCalls(), mallocs = mallocCalls();
             state.PauseTiming();
             restoreSnapshot(start);

@@ -102,9 +102,11 @@ def first_screen_times(url):
 
 
 def play(make, url, seed, screenshot=None):
-    """Frames per second during play, counted inside the page so the driver's delays do not enter the
-    figure, and the frame periods (ms) seen by the page as each frame is handed over."""
+    """Frames a second of the game's clock during idle play (the frames begun, read from the game with
+    the page's time, so the driver's delays do not enter the figure), and the periods (ms) between the
+    screens handed over: the game hands one over only when it changes."""
     b = make("window.quendraxFirstClockReading = %d;" % seed)
+    clock = "var s = window.quendrax.state(); return [s.framesBegun, performance.now()];"
     try:
         b.get(url)
         b.wait("the title", b.loaded)
@@ -112,9 +114,11 @@ def play(make, url, seed, screenshot=None):
         b.wait("play", lambda: b.state()["soldiers"] > 0)
         time.sleep(0.5)
         b.js("window.quendraxFrameTimes = [];")
+        first = b.js(clock)
         time.sleep(PLAY_SECONDS)
+        last = b.js(clock)
         stamps = b.js("var t = window.quendraxFrameTimes; window.quendraxFrameTimes = null; return t;")
-        fps = (len(stamps) - 1) * 1000 / (stamps[-1] - stamps[0])
+        fps = (last[0] - first[0]) * 1000 / (last[1] - first[1])
         periods = sorted(b - a for a, b in zip(stamps, stamps[1:]))
         if screenshot:
             for code, key in (("Numpad6", "6"), ("Numpad6", "6"), ("Numpad3", "3"), ("ArrowRight", "ArrowRight")):
@@ -294,8 +298,9 @@ def main():
         if "play" in only:
             for make in (Browser, Firefox):
                 fps, periods = play(make, server.url, seed, args.screenshot if make is Browser else None)
-                print("play in %s: %.2f frames a second; frame period median %.2f ms, p99 %.2f ms, longest %.2f ms"
-                      % (make.name, fps, statistics.median(periods), percentile(periods, 0.99), periods[-1]))
+                print("idle play in %s: %.2f frames a second of the game's clock; %.1f screens handed over a "
+                      "second, %.2f ms apart at the median" % (make.name, fps, len(periods) / PLAY_SECONDS,
+                                                              statistics.median(periods)))
         if "idle" in only:
             load = idle_rounds(server.url, floor_server.url + "floor_timer.html", floor_server.url + "blank.html",
                                seed, args.idle_seconds, args.rounds)

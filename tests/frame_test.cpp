@@ -155,21 +155,6 @@ TEST_F(Frames, SteppingOntoAMineKillsInThatFrame)
     EXPECT_FALSE(player);
 }
 
-// The play loop around the step: the key read from the console, and the wait only where the step asks.
-TEST_F(Frames, PlayLoopReadsTheKeyAndWaitsUnlessTheFrameEndsAtOnce)
-{
-    addSoldier(Player, 77, 4);
-    headless.keys = {KeyRightArrow, KeyRightArrow};
-    uint32_t clockBefore = headlessClock.next;
-    EXPECT_EQ(playFrame(), FrameGoOn);
-    EXPECT_EQ(bf.soldiers[0].x, 78);
-    EXPECT_EQ(headless.flushes, 1);
-    EXPECT_GT(headlessClock.next - clockBefore, headlessClock.step) << "the pace read the clock";
-    clockBefore = headlessClock.next;
-    EXPECT_EQ(playFrame(), FrameWon);
-    EXPECT_EQ(headlessClock.next - clockBefore, headlessClock.step) << "only t0 was read";
-}
-
 TEST(Pacing, EndsOnTheRulesConditions)
 {
     struct Case {

@@ -52,6 +52,7 @@ mergeInto(LibraryManager.library, {
     hops: 0,            // message hops made to finish naps woken early
     hopPort: null,      // a message channel's sending end: one hop is one message through it
     hopWaiting: null,   // called when the hop in flight arrives
+    napCut: null,       // ends the nap in flight that a key or the pause may cut short
 
     // The end of a nap: done when the count has reached target, else one more hop.
     finishNap: function(target, wake) {
@@ -74,6 +75,47 @@ mergeInto(LibraryManager.library, {
       ++clock.hops;
       clock.hopWaiting = function() { clock.finishNap(target, wake); };
       clock.hopPort.postMessage(0);
+    },
+
+    // The naps of quendrax_page_nap_until and quendrax_page_nap_until_key: 0 once the count has reached
+    // target, 1 when a key or the pause cut a nap that may be cut short (cuttable) before it.
+    nap: function(target, cuttable) {
+      // Woken, the game's stack is wound back through this call again: only then is handleSleep called
+      // without a decision of its own to make, which ends the rewind.
+      var clock = QuendraxClock;
+      if (Asyncify.state === Asyncify.State.Normal && clock.timeOf(target, performance.now()) === null) return 0;
+      return Asyncify.handleSleep(function(wake) {
+        var now = performance.now();
+        var at = clock.timeOf(target, now);
+        if (at === null) {
+          wake(0);
+          return;
+        }
+        var delay = Math.max(0, Math.ceil(at - now - clock.timerLate));
+        var asked = now + delay;
+        var timer = setTimeout(function() {
+          var woke = performance.now();
+          clock.learnLateness(woke - asked);
+          clock.settle(target, woke);
+          clock.finishNap(target, function() {
+            clock.napCut = null;
+            wake(0);
+          });
+        }, delay);
+        if (!cuttable) return;
+        clock.napCut = function() {
+          clearTimeout(timer);
+          clock.hopWaiting = null;
+          clock.napCut = null;
+          wake(1);
+        };
+      });
+    },
+
+    // Ends at once a nap that a key or the pause may cut short (quendrax_page_nap_until_key).
+    cutNap: function() {
+      var clock = QuendraxClock;
+      if (clock.napCut) clock.napCut();
     }
   },
 
@@ -85,26 +127,10 @@ mergeInto(LibraryManager.library, {
   // message hops, which no timer clamp delays. Meanwhile the browser has its turn and the clock is not
   // read.
   quendrax_page_nap_until__deps: ['$QuendraxClock'],
-  quendrax_page_nap_until: function(target) {
-    // Woken, the game's stack is wound back through this call again: only then is handleSleep called
-    // without a decision of its own to make, which ends the rewind.
-    var clock = QuendraxClock;
-    if (Asyncify.state === Asyncify.State.Normal && clock.timeOf(target, performance.now()) === null) return;
-    return Asyncify.handleSleep(function(wake) {
-      var now = performance.now();
-      var at = clock.timeOf(target, now);
-      if (at === null) {
-        wake();
-        return;
-      }
-      var delay = Math.max(0, Math.ceil(at - now - clock.timerLate));
-      var asked = now + delay;
-      setTimeout(function() {
-        var woke = performance.now();
-        clock.learnLateness(woke - asked);
-        clock.settle(target, woke);
-        clock.finishNap(target, wake);
-      }, delay);
-    });
-  }
+  quendrax_page_nap_until: function(target) { return QuendraxClock.nap(target, false); },
+
+  // As quendrax_page_nap_until, but a key given to the console or the pause ends the nap at once: 1
+  // then, 0 once the count has reached target. One timer, to the game's next new screen.
+  quendrax_page_nap_until_key__deps: ['$QuendraxClock'],
+  quendrax_page_nap_until_key: function(target) { return QuendraxClock.nap(target, true); }
 });

@@ -3,7 +3,7 @@
 // page with --js-library; web/quendrax_page.js starts it.
 
 mergeInto(LibraryManager.library, {
-  $QuendraxKeys__deps: ['$QuendraxPage', '$QuendraxCanvas'],
+  $QuendraxKeys__deps: ['$QuendraxPage', '$QuendraxCanvas', '$QuendraxClock'],
   $QuendraxKeys: {
     // The pad's buttons: the key each sends, as the keypad sends it, and the name it is known by.
     steps: [['up left', 'Numpad7', '7'], ['up', 'Numpad8', '8'], ['up right', 'Numpad9', '9'],
@@ -158,6 +158,7 @@ mergeInto(LibraryManager.library, {
         page.keyWaiter = null;
         wake();
       }
+      if (taken & 1) QuendraxClock.cutNap();  // a nap the key may end: the frame that reads it is due
       return taken;
     }
   }

@@ -80,7 +80,8 @@ mergeInto(LibraryManager.library, {
         },
         state: function() {
           var p = Module['_quendrax_probe']() >> 2;
-          var names = ['level', 'score', 'tick', 'countdown', 'soldiers', 'playerX', 'playerY', 'highScore'];
+          var names = ['level', 'score', 'tick', 'countdown', 'soldiers', 'playerX', 'playerY', 'highScore',
+                       'frames', 'framesBegun'];
           var state = {};
           for (var i = 0; i < names.length; ++i) state[names[i]] = HEAP32[p + i];
           return state;
@@ -110,6 +111,7 @@ mergeInto(LibraryManager.library, {
       if (!page.playing || page.paused) return;
       page.paused = true;
       page.showPause();
+      QuendraxClock.cutNap();  // the game holds at once, on the frame it shows
     },
 
     goOn: function() {

@@ -39,7 +39,23 @@ void resetMember(T& value)
     value = T{};
 }
 
+void copyMember(const FieldGrid& from, FieldGrid& to) { std::memcpy(to, from, sizeof to); }
+
+template <typename T>
+void copyMember(const T& from, T& to)
+{
+    to = from;
+}
+
 }  // namespace
+
+void copyBattlefield(const Battlefield& from, Battlefield& to)
+{
+    // Every member's own copy: the grid's bytes, a list's records into the room it keeps, a value.
+#define COPY_MEMBER(type, name) copyMember(from.name, to.name);
+    BATTLEFIELD_MEMBERS(COPY_MEMBER)
+#undef COPY_MEMBER
+}
 
 void resetBattlefield()
 {

@@ -70,39 +70,43 @@ struct LevelSettings {
     int32_t bomberChance;
 };
 
-// An ordered list that owns its records. Records only ever join at the end; removal frees the
-// record and closes the gap, so the order is always the order of creation less the removed.
-// Passes walk it by index and re-read length() before every visit.
+// The room every record list keeps from its start, never given back: far more records than a level
+// ever holds at once, so that no frame of play asks the heap for memory (a list that did outgrow it
+// would simply grow).
+constexpr size_t RecordRoom = 2048;
+
+// An ordered list of records, held by value in room kept from the start. Records only ever join at
+// the end; removal closes the gap, so the order is always the order of creation less the removed.
+// Passes walk it by index and re-read length() before every visit. A copy takes the records into the
+// copy's own room.
 template <typename T>
 struct RecordList {
-    std::vector<T*> items;
+    std::vector<T> items;
 
-    RecordList() { items.reserve(256); }
-    RecordList(const RecordList&) = delete;
-    RecordList& operator=(const RecordList&) = delete;
-    ~RecordList() { clear(); }
+    RecordList() { items.reserve(RecordRoom); }
+    RecordList(const RecordList& other) : RecordList()
+    {
+        items.assign(other.items.begin(), other.items.end());
+    }
+    RecordList& operator=(const RecordList& other)
+    {
+        items.assign(other.items.begin(), other.items.end());
+        return *this;
+    }
 
-    void append(const T& record) { items.push_back(new T(record)); }
-    void removeAt(size_t i)
-    {
-        delete items[i];
-        items.erase(items.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    void clear()
-    {
-        for (T* r : items) delete r;
-        items.clear();
-    }
+    void append(const T& record) { items.push_back(record); }
+    void removeAt(size_t i) { items.erase(items.begin() + static_cast<std::ptrdiff_t>(i)); }
+    void clear() { items.clear(); }
     size_t length() const { return items.size(); }
-    T& operator[](size_t i) { return *items[i]; }
-    const T& operator[](size_t i) const { return *items[i]; }
+    T& operator[](size_t i) { return items[i]; }
+    const T& operator[](size_t i) const { return items[i]; }
 };
 
 // The field's cells, column by column.
 using FieldGrid = FieldCell[FieldCells];
 
 // Every member of the battlefield, once, as MEMBER(type, name). Battlefield is declared from this list,
-// resetBattlefield and the benchmarks' snapshot walk it, and the driver's dump counts it, so a member
+// resetBattlefield and copyBattlefield walk it, and the driver's dump counts it, so a member
 // added here reaches them all or stops the build where one must be told of it.
 #define BATTLEFIELD_MEMBERS(MEMBER)                                                                          \
     /* generateLevel wipes and mines it; explosions, fire and deaths mark it */                              \
@@ -163,3 +167,6 @@ uint32_t randomBelow(uint32_t n);
 
 // Back to the state at program start: field all zero, lists empty, counters zero.
 void resetBattlefield();
+// Makes `to` a copy of `from`, member by member; the lists' records go into the room `to` keeps, so
+// no copy within it asks the heap for memory. The play loop keeps the state of the frame shown so.
+void copyBattlefield(const Battlefield& from, Battlefield& to);

@@ -42,3 +42,7 @@ void showWatchLine(const char* text);
 // Gives the processor away until about the moment tickCount() reaches target, never much later; returns
 // at once when target is reached or not ahead within a second. It never spins, and reads no key.
 void waitUntil(uint32_t target);
+// As waitUntil, but input that comes ends the wait at once. True when input came or was already there
+// to be read (readKey may still find no key in it), false once target is reached, at once when it is
+// not ahead within a second. It never spins, and reads no key.
+bool waitForKeyUntil(uint32_t target);

@@ -100,6 +100,32 @@ class RecordedInTheTerminal(unittest.TestCase):
                 self.assertFalse(title(watched).startswith("QUENDRAX"), "the title is given back")
             self.assertEqual((os.stat(save).st_mtime_ns, read_bytes(save)), stored, "a replay leaves save.dat")
 
+    def test_keys_at_10_to_300_ms_gaps_replay_to_the_score_shown(self):
+        # The game sleeps between the screen's changes and steps the keyless frames ahead: keys that come
+        # while it sleeps, close together or far apart, each land on a frame the recording keeps, and the
+        # driver's replay of it reaches the score the screen showed. Seed 21's walk to the goal (the
+        # first twenty of its steps stay clear of mines), then Esc.
+        gaps = (0.01, 0.3, 0.05, 0.12, 0.02, 0.2, 0.08, 0.011, 0.15, 0.03, 0.25, 0.013, 0.07, 0.3, 0.04,
+                0.017, 0.1, 0.06, 0.29, 0.01)
+        with Pane(command=record_command("gaps.quendrax", seed=21)) as played:
+            path = os.path.join(played.cwd, "gaps.quendrax")
+            played.wait_text("HIGHSCORE:")
+            played.literal("x")
+            time.sleep(0.2)
+            for key, gap in zip("99999999999996666663", gaps):
+                played.literal(key)
+                time.sleep(gap)
+            played.keys("Escape")
+            over = played.wait_text("GAME OVER", timeout=10)
+            score = re.search(r"SCORE: (-?\d+)", over).group(1)
+            played.literal("w")
+            self.assertEqual(played.exit_status(), 0)
+            p, state = replay_state(path)
+            self.assertEqual((p.returncode, p.stderr), (0, ""))
+            self.assertEqual((state["outcome"], state["score"]), ("lost", score))
+            keys = read_recording(path)[1]
+            self.assertEqual(sum(1 for k in keys if k != "_"), 21, "every key on a frame of its own")
+
     def test_a_recording_survives_ctrl_c_a_closed_window_and_a_kill(self):
         for how in ("ctrl-c", "a closed window", "kill -9"):
             with self.subTest(how=how), tempfile.TemporaryDirectory() as cwd:

@@ -167,13 +167,14 @@ class PageTests:
                 # No frame runs while paused: not one more screen, the rules where they were.
                 self.assertEqual(b.js("return [window.quendrax.shows(), window.quendrax.state()]"), held)
                 go_on()
-                b.wait("play to go on", lambda: b.shows() > held[0] + 20)
-                frames, state = b.js("return [window.quendrax.shows(), window.quendrax.state()]")
-                # From the same frame: the score has drained one point a frame shown since (and one
-                # for the held frame, read before or after its drain), and the key that went on has
-                # not stepped.
+                b.wait("play to go on", lambda: b.state()["frames"] > held[1]["frames"] + 20)
+                state = b.state()
+                # From the same frame: the score has drained one point a frame stepped since (the
+                # frames stepped ahead while the game slept not among them), and the key that went on
+                # has not stepped.
                 self.assertFalse(b.js("return window.quendrax.paused()"))
-                self.assertIn(held[1]["score"] - state["score"], (frames - held[0], frames - held[0] + 1))
+                frames = state["frames"] - held[1]["frames"]
+                self.assertIn(held[1]["score"] - state["score"], (frames, frames + 1))
                 self.assertEqual((state["playerX"], state["playerY"]), (held[1]["playerX"], held[1]["playerY"]))
 
     def test_offline_after_the_first_visit(self):
@@ -229,11 +230,11 @@ class ChromiumPageTest(PageTests, unittest.TestCase):
         b.driver.switch_to.window(page)
         self.assertLess(b.shows() - shown, 30, "frames shown while hidden for a second")
         self.assertTrue(b.js("return window.quendrax.paused()"))
-        held = b.shows()
+        held = b.shows(), b.state()
         time.sleep(0.3)
-        self.assertEqual(b.shows(), held, "paused until a key")
+        self.assertEqual((b.shows(), b.state()), held, "paused until a key")
         b.key("Space", " ")
-        b.wait("play to go on", lambda: b.shows() > held + 20, timeout=3)
+        b.wait("play to go on", lambda: b.state()["frames"] > held[1]["frames"] + 20, timeout=3)
 
     def test_a_stored_high_score_loads_as_its_file_would(self):
         # Two bytes 0x10 0x27 load as 10000; four bytes of 0xFF as -1.

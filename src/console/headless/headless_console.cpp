@@ -4,6 +4,7 @@
 #include "console/alert.h"
 #include "console/console.h"
 #include "console/keycodes.h"
+#include "system/clock.h"
 
 HeadlessConsole headless;
 
@@ -11,6 +12,10 @@ void resetHeadless()
 {
     headless.keys.clear();
     headless.nextKey = 0;
+    headless.arrivals.clear();
+    headless.clockTo = nullptr;
+    headless.waits = 0;
+    headless.wokeForKey = false;
     headless.flushes = headless.refreshes = headless.alerts = 0;
     headless.shownScreens.clear();
     headless.lastAlertText.clear();
@@ -49,9 +54,29 @@ void refreshScreen()
     headless.shownScreens.push_back(rows);
 }
 
+namespace {
+
+// The moment the next key comes, or whether one is there at all (every key is, without arrivals).
+bool keyLeft() { return headless.nextKey < headless.keys.size(); }
+bool nextKeyTimed() { return keyLeft() && headless.nextKey < headless.arrivals.size(); }
+
+// True when moment a comes before moment b on the wrapping count.
+bool earlier(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
+
+// A key comes in its millisecond after a frame that starts then has read its keys: it is there once the
+// count has gone past it, or when a wait for it ended in that millisecond.
+bool keyCome()
+{
+    if (!nextKeyTimed()) return keyLeft();
+    const uint32_t now = tickCount(), arrival = headless.arrivals[headless.nextKey];
+    return earlier(arrival, now) || (arrival == now && headless.wokeForKey);
+}
+
+}  // namespace
+
 int readKey()
 {
-    if (headless.nextKey >= headless.keys.size()) return NoKey;
+    if (!keyCome()) return NoKey;
     const int key = headless.keys[headless.nextKey++];
     // As every console: a key play has no use for is no key at all to a read that does not wait.
     return headless.noDelay && key == UnusedKey ? NoKey : key;
@@ -67,8 +92,30 @@ void flushFrame()
 }
 
 void showWatchLine(const char* text) { headless.watchLine = text ? text : ""; }
-// Nothing to wait for: the headless clock steps at every reading, so no frame ever waits on it.
-void waitUntil(uint32_t) {}
+// Nothing to wait for unless a test moves the clock: the headless clock steps at every reading.
+void waitUntil(uint32_t target)
+{
+    if (!headless.clockTo) return;
+    ++headless.waits;
+    headless.wokeForKey = false;
+    headless.clockTo(target);
+}
+
+bool waitForKeyUntil(uint32_t target)
+{
+    if (keyCome()) return true;
+    // Without a test's clock, the wait ends at once, as waitUntil's does.
+    if (!headless.clockTo) return false;
+    ++headless.waits;
+    if (nextKeyTimed() && earlier(headless.arrivals[headless.nextKey], target)) {
+        headless.clockTo(headless.arrivals[headless.nextKey]);
+        headless.wokeForKey = true;
+        return true;
+    }
+    headless.wokeForKey = false;
+    headless.clockTo(target);
+    return false;
+}
 
 void showAlert(const char* text, const char* caption, const char* detail)
 {

@@ -127,6 +127,10 @@ bool keysByPlace() { return true; }
 void showWatchLine(const char* text) { quendrax_page_watch_line(text); }
 // The page's nap: Asyncify unwinds the game's stack meanwhile and winds it again on waking.
 void waitUntil(uint32_t target) { quendrax_page_nap_until(target); }
+bool waitForKeyUntil(uint32_t target)
+{
+    return con.keys.count > 0 || quendrax_page_nap_until_key(target) != 0;
+}
 
 void showAlert(const char* text, const char* caption, const char* detail)
 {

@@ -17,6 +17,8 @@ void quendrax_page_show(const uint32_t* cells);
 // Gives the browser its turn until at most the moment the count reaches target; returns at once when
 // that is less than a millisecond away, or not ahead within a second.
 void quendrax_page_nap_until(uint32_t target);
+// As quendrax_page_nap_until, but a key given to the console or the pause ends it at once: 1 then, else 0.
+int quendrax_page_nap_until_key(uint32_t target);
 // Returns once a key has been given to the console (at once if one has been since the last call).
 void quendrax_page_wait_key();
 // The game is in play (1: keys read without waiting, a pause may hold it) or on a text screen (0).

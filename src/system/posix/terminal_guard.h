@@ -86,3 +86,8 @@ void guardDropInput();
 // and then the sleep is a wait on the terminal instead, and a terminal found hung up ends the game as
 // guardEndAsHangUp does: a hang-up is noticed within a fraction of a second by sleeps alone.
 void guardSleepUntil(const timespec& wake);
+// Waits on the terminal until the monotonic clock reaches wake or input comes: true when input may wait
+// (a notice there already, input on the terminal, a resize or a return from a stop meanwhile), false
+// once wake is reached. A terminal that hangs up meanwhile ends the wait as input, which the next read
+// finds gone.
+bool guardWaitForInput(const timespec& wake);

@@ -1,4 +1,4 @@
-// The terminal guard's keyboard watch and the frame's wait.
+// The terminal guard's keyboard watch and the frame's waits.
 //
 // The keyboard watch: the terminal signals every arrival of input through the guard's own descriptor
 // of it (O_ASYNC; on Linux with SIGURG in place of SIGIO), and the handler leaves a notice; so does
@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 
 #include <cerrno>
 #include <cstring>
@@ -251,4 +252,36 @@ void guardSleepUntil(const timespec& wake)
     const int ready = poll(&p, 1, static_cast<int>((restNs + 999999) / 1000000));
 #endif
     if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) guardEndAsHangUp();
+}
+
+bool guardWaitForInput(const timespec& wake)
+{
+    // The signals that leave a notice are held back from the look at the notice until the wait lets
+    // them through: one that comes in between ends the wait at once instead of being missed.
+    sigset_t notices, before;
+    sigemptyset(&notices);
+    sigaddset(&notices, InputSignal);
+    sigaddset(&notices, SIGWINCH);
+    sigaddset(&notices, SIGCONT);
+    sigprocmask(SIG_BLOCK, &notices, &before);
+    bool input = watch.watched && keyboardNotice;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t restNs =
+        (static_cast<int64_t>(wake.tv_sec) - now.tv_sec) * 1000000000 + (wake.tv_nsec - now.tv_nsec);
+    if (!input && restNs > 0) {
+        const timespec rest{static_cast<time_t>(restNs / 1000000000), static_cast<long>(restNs % 1000000000)};
+        // The guard's own descriptor of the terminal while watched. A terminal that hangs up reads as
+        // ready too: the read that follows finds it gone.
+        const int fd = watch.watched ? watch.fd : STDIN_FILENO;
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        const int ready = pselect(fd + 1, &readable, nullptr, nullptr, &rest, &before);
+        input = ready > 0 || (ready < 0 && errno == EINTR && (!watch.watched || keyboardNotice));
+        // Input told by the terminal before its signal: the next read looks all the same.
+        if (ready > 0) keyboardNotice = 1;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return input;
 }
