@@ -134,10 +134,23 @@ class HallPage(unittest.TestCase):
 
     def watch_to_the_end(self, b):
         b.wait("the replay", lambda: "QUENDRAX replay" in (self.content(b, "replay-line") or ""))
-        # Up to the fastest speed, each press seen before the next, so that none is lost to a busy page.
+        # Up to the fastest speed, each press seen before the next. A press while the replay still shows
+        # its first text screen only ends that screen, so a speed not reached is asked for again.
+        # A short game may end first: its GAME OVER is then all there is left to wait for.
+        def over():
+            return b.text(13).strip() == "GAME OVER"
+
         for speed in ("2x", "4x", "8x", "16x"):
-            b.key("Equal", "+")
-            b.wait(speed, lambda: "replay " + speed in (self.content(b, "replay-line") or ""))
+            for _ in range(10):
+                if over():
+                    break
+                b.key("Equal", "+")
+                try:
+                    b.wait(speed, lambda: over() or "replay " + speed in (self.content(b, "replay-line") or ""),
+                           timeout=1)
+                    break
+                except AssertionError:
+                    continue
         b.wait("the game-over screen", lambda: b.text(13).strip() == "GAME OVER", timeout=60)
         return int(b.text(14).split()[-1])
 
