@@ -1,27 +1,17 @@
-// The entry point: the command line, then open the console, play (or watch) one game, close the console.
+// The command line, then open the console, play (or watch) one game, close the console. Each system's
+// entry (entry.cpp, windows_entry.cpp) hands the words over in UTF-8.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "app/entry.h"
+#include "app/help_text.h"
 #include "app/replay.h"
 #include "app/sequence.h"
 #include "app/session.h"
 #include "console/console.h"
 
 namespace {
-
-const char usageText[] = "usage: quendrax [--seed N] [--record FILE]\n"
-                         "       quendrax --replay FILE\n"
-                         "       quendrax --help | --version\n";
-
-const char helpText[] = "Cross the minefield from the left edge to the blue line on the right.\n"
-                        "\n"
-                        "  --seed N        play the field of seed N (0 to 4294967295)\n"
-                        "  --record FILE   write the game to FILE as it is played\n"
-                        "  --replay FILE   watch the game recorded in FILE: Space pauses, + and - change\n"
-                        "                  the speed, . steps a frame while paused, Esc or q ends it\n"
-                        "  --help          this text\n"
-                        "  --version       the game's version\n";
 
 [[noreturn]] void refuse(const std::string& why)
 {
@@ -84,7 +74,7 @@ Options parseOptions(int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int playCommandLine(int argc, char** argv)
 {
     const Options o = parseOptions(argc, argv);
     std::string why;

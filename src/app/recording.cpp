@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/keycodes.h"
+#include "system/read_file.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ struct Writer {
     }
 };
 
-// Decimal digits of n into p, which has room for 20; returns how many. No stdio: the writer may run in
-// a signal handler.
+// Decimal digits of n into p (room for 20), returning how many; no stdio, as a signal handler may write.
 size_t decimal(uint64_t n, char* p)
 {
     char reversed[20];
@@ -372,7 +372,7 @@ bool readRecordingFile(const char* path, Recording& out, std::string& message)
 {
     // A file far larger than the most frames could take in runs of one key is no recording.
     constexpr size_t MostBytes = 8 * MostRecordedFrames;
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = openFileToRead(path);
     if (!f) {
         message = std::string(path) + ": cannot be read: " + std::strerror(errno);
         return false;

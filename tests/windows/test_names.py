@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""File names outside ASCII and long paths through the Windows game under Wine: a --replay file is
+opened by its name and read (a file that is no recording is refused with its name, status 2), and a
+--record file is created under its name before the game looks for a console (with none, status 1),
+each given as a path and as a name in the working folder. Wine hands the program its command line in
+UTF-16 from the UTF-8 one the test gives it; the process's ANSI code page is Wine's, for this locale
+1252, a Western European Windows's.
+
+The game has no console here (its standard input and output are pipes), so nothing is played: what
+is shown is the name's way to the file and back into the game's one line of standard error.
+
+Environment: QUENDRAX_WINE, QUENDRAX_WINDOWS_GAME, WINEPREFIX (a prefix made by prefix.py)."""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+WINE = os.environ.get("QUENDRAX_WINE", "wine")
+GAME = os.environ.get("QUENDRAX_WINDOWS_GAME", "")
+
+# (what, folder, file): folders nest with "/"; the long one makes a path of over 300 characters, past
+# the 260 of Windows's old limit.
+NAMES = [
+    ("ASCII", "games", "game.quendrax"),
+    ("Latin-1", "Spielstände", "spiel-ä.quendrax"),
+    ("Cyrillic", "игры", "ж.quendrax"),
+    ("CJK", "ゲーム", "記録.quendrax"),
+    ("long path", "/".join(["a-folder-with-a-long-name-%02d-%s" % (n, "x" * 20) for n in range(6)]), "long.quendrax"),
+]
+# Wine 8 starts no program in a working folder longer than 260 characters: it says so and starts it in
+# the Windows folder instead, where the file is not. Such a row is skipped, with Wine's words.
+WINE_NO_FOLDER = "wine: could not open working directory"
+
+
+def run(args, cwd):
+    env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "WINEDEBUG": "-all"}
+    for name in ("WINEPREFIX", "HOME", "PATH"):
+        if name in os.environ:
+            env[name] = os.environ[name]
+    p = subprocess.run([WINE, GAME] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    err = p.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+    return p.returncode, err
+
+
+class Names(unittest.TestCase):
+    def setUp(self):
+        if not GAME or not os.path.exists(GAME):
+            self.skipTest("no quendrax.exe (QUENDRAX_WINDOWS_GAME)")
+        if not shutil.which(WINE):
+            self.skipTest("no Wine")
+        self.base = tempfile.mkdtemp(prefix="quendrax-names-")
+        self.addCleanup(shutil.rmtree, self.base, ignore_errors=True)
+
+    def cases(self):
+        """Each name as a path from the base folder and as a name in its own folder: (what, how, cwd,
+        the name given, the file on disk)."""
+        for what, folder, name in NAMES:
+            os.makedirs(os.path.join(self.base, folder), exist_ok=True)
+            on_disk = os.path.join(self.base, folder, name)
+            yield what, "path", self.base, folder + "/" + name, on_disk
+            yield what, "working folder", os.path.join(self.base, folder), name, on_disk
+
+    def skip_for_wine(self, err):
+        if err.startswith(WINE_NO_FOLDER):
+            self.skipTest("Wine 8 starts no program in a working folder over 260 characters long: "
+                          + err.split("\n")[0][:100])
+
+    def test_a_replay_file_is_opened_by_its_name(self):
+        for what, how, cwd, given, on_disk in self.cases():
+            with self.subTest(what=what, how=how):
+                with open(on_disk, "w") as f:
+                    f.write("not a recording\n")
+                status, err = run(["--replay", given], cwd)
+                self.skip_for_wine(err)
+                # Read, and refused at its first line: the file was found by its name.
+                self.assertEqual((status, err.split(": ")[:2]), (2, ["quendrax", given + ":1"]), err)
+                os.remove(on_disk)
+                status, err = run(["--replay", given], cwd)
+                self.assertEqual((status, err), (2, "quendrax: %s: cannot be read: No such file or directory\n" % given))
+
+    def test_a_record_file_is_made_under_its_name(self):
+        for what, how, cwd, given, on_disk in self.cases():
+            with self.subTest(what=what, how=how):
+                status, err = run(["--record", given], cwd)
+                self.skip_for_wine(err)
+                # The file is made before the game looks for a console, which it then does not find.
+                self.assertEqual(status, 1, err)
+                self.assertIn("needs a console", err)
+                with open(on_disk, "rb") as f:
+                    self.assertTrue(f.read().startswith(b"quendrax-recording "), on_disk)
+                self.assertEqual(sorted(os.listdir(os.path.dirname(on_disk))), [os.path.basename(on_disk)])
+                os.remove(on_disk)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
