@@ -67,6 +67,36 @@ TEST_F(Drawing, LooksOfEveryThing)
     });
 }
 
+// Each soldier's cell carries its kind, for a console that cannot tell them apart by colour; every
+// other cell is plain, a soldier's cell included once something is drawn over it or it has moved on.
+TEST_F(Drawing, SoldiersCellsSayTheirKind)
+{
+    cellAt(1, 1).mine = 1;
+    cellAt(5, 1).fire = 2;
+    bf.fragments.append(Fragment{Shrapnel, 1, 3, 0, 5});
+    addSoldier(Player, 1, 5);
+    addSoldier(Wanderer, 2, 5);
+    addSoldier(Chaser, 3, 5);
+    addSoldier(Gunner, 4, 5);
+    addSoldier(Wanderer, 1, 3);  // over the shrapnel
+    addSoldier(Chaser, 6, 7);
+    bf.airborne.append(Airborne{Bomb, 0, 6, 7, 4, 0});  // over the chaser
+    drawBattlefield();
+    const struct {
+        int x, y;
+        CellKind kind;
+    } cases[] = {
+        {1, 5, PlayerCell},   {2, 5, WandererCell}, {3, 5, ChaserCell}, {4, 5, GunnerCell},
+        {1, 3, WandererCell}, {6, 7, PlainCell},    {0, 0, PlainCell},  {79, 0, PlainCell},
+        {1, 1, PlainCell},    {5, 1, PlainCell},
+    };
+    for (const auto& c : cases) EXPECT_EQ(frameCell(c.x, c.y).kind, c.kind) << c.x << "," << c.y;
+    bf.soldiers[0].x = 10;
+    drawBattlefield();
+    EXPECT_EQ(frameCell(1, 5).kind, PlainCell) << "the player's old cell";
+    EXPECT_EQ(frameCell(10, 5).kind, PlayerCell);
+}
+
 TEST_F(Drawing, StackingOrder)
 {
     // Marks of one cell: fire over body over blood over scorch over mine.

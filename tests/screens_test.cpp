@@ -41,10 +41,10 @@ void expectScreen(const std::vector<Line>& lines)
     for (int row = 0; row < 25; ++row) EXPECT_EQ(headlessRow(row), expected[row]) << "row " << row;
     for (const Line& l : lines)
         for (size_t i = 0; i < l.text.size(); ++i) {
-            EXPECT_EQ(headless.textFg[l.row][l.column + i], l.fg) << l.text;
-            EXPECT_EQ(headless.textBold[l.row][l.column + i], 1) << l.text;
+            EXPECT_EQ(headless.text.cells[l.row][l.column + i].fg, l.fg) << l.text;
+            EXPECT_EQ(headless.text.cells[l.row][l.column + i].bold, 1) << l.text;
         }
-    EXPECT_EQ(headless.bg, 0);
+    EXPECT_EQ(headless.text.bg, 0);
     EXPECT_FALSE(headless.noDelay);
     EXPECT_EQ(headless.refreshes, 1);
     EXPECT_EQ(headless.nextKey, 1u);

@@ -15,6 +15,7 @@
 #include "battlefield/battlefield.h"
 #include "battlefield/draw.h"
 #include "battlefield/frame.h"
+#include "battlefield/levels.h"
 #include "battlefield/progress.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
@@ -97,7 +98,8 @@ Options parseOptions(int argc, char** argv)
             haveFrames = true;
         } else if (arg == "--level") {
             const char* v = value("--level");
-            if (!parseNumber(v, 1, 5, n)) fail(std::string("--level must be 1 to 5, not '") + v + "'", usage);
+            if (!parseNumber(v, 1, LastLevel, n))
+                fail("--level must be 1 to " + std::to_string(LastLevel) + ", not '" + v + "'", usage);
             o.level = static_cast<int>(n);
             haveStart = true;
         } else if (arg == "--score") {

@@ -9,7 +9,8 @@
 #   sudo tools/trial-fresh-debian.sh [ROOT]
 #
 # ROOT (default: a new directory under /var/tmp) must not exist yet. SUITE (bookworm) and MIRROR
-# (http://deb.debian.org/debian) choose the system; KEEP_ROOT=1 leaves it in place afterwards; JOBS
+# (the Debian mirror this machine's own apt sources name for its release) choose the system;
+# KEEP_ROOT=1 leaves it in place afterwards; JOBS
 # (a number) caps the jobs of the builds and tests in the root, on a machine shared with others.
 # Needs root, network access to the mirror, and debootstrap, git and tmux here (installed when
 # missing). Takes some minutes; it is not part of CI.
@@ -32,7 +33,52 @@ rm -f "$0"
 
 source_dir=$QUENDRAX_TRIAL_SOURCE
 suite=${SUITE:-bookworm}
-mirror=${MIRROR:-http://deb.debian.org/debian}
+# The mirror of the machine's own release, as its apt sources name it: the first source of packages
+# (deb, not deb-src) for a release itself (a suite with no -updates or -security, and no path), in
+# /etc/apt/sources.list and sources.list.d/*.list (one line a source) or sources.list.d/*.sources
+# (deb822 stanzas, a field's name in any case, a stanza with Enabled: no left out). Prints nothing
+# when there is none.
+machine_mirror() {
+    local file found
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+        [ -r "$file" ] || continue
+        case $file in
+        *.list)
+            found=$(awk '$1 == "deb" {
+                             i = 2
+                             if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+                             if (i + 1 <= NF && $(i + 1) !~ /[-\/]/) { print $i; exit }
+                         }' "$file") ;;
+        *)
+            found=$(awk 'function stanza_end(   n, k, each) {
+                             if (!found && enabled != "no" && (" " types " ") ~ / deb / && uri != "") {
+                                 n = split(suites, each, " ")
+                                 for (k = 1; k <= n; k++) if (each[k] !~ /[-\/]/) found = uri
+                             }
+                             types = ""; suites = ""; uri = ""; enabled = ""
+                         }
+                         /^[ \t]*#/ { next }
+                         /^[ \t]*$/ { stanza_end(); next }
+                         {
+                             name = tolower($1); value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+                             if (name == "types:") types = value
+                             else if (name == "suites:") suites = value
+                             else if (name == "uris:") { split(value, uris, " "); uri = uris[1] }
+                             else if (name == "enabled:") enabled = tolower(value)
+                         }
+                         END { stanza_end(); if (found) print found }' "$file") ;;
+        esac
+        if [ -n "$found" ]; then
+            echo "$found"
+            return
+        fi
+    done
+}
+mirror=${MIRROR:-$(machine_mirror)}
+if [ -z "$mirror" ]; then
+    echo "trial: no Debian mirror in this machine's apt sources (/etc/apt/sources.list{,.d/}); give one in MIRROR" >&2
+    exit 1
+fi
 root=$(realpath -m "${1:-/var/tmp/quendrax-trial-$(date +%Y%m%d-%H%M%S)}")
 socket=""
 started=$(date +%s)

@@ -35,7 +35,7 @@ target_link_libraries(quendrax_web_keymap_tests PRIVATE quendrax_core quendrax_h
   GTest::gtest_main)
 gtest_discover_tests(quendrax_web_keymap_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS fast-unit)
 
-set(QUENDRAX_WEB_TESTS web_agreement web_page_chromium web_page_firefox web_replay)
+set(QUENDRAX_WEB_TESTS web_agreement web_scorefile web_page_chromium web_page_firefox web_replay)
 if(NOT QUENDRAX_WEB)
   foreach(name ${QUENDRAX_WEB_TESTS})
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "web build switched off (QUENDRAX_WEB=OFF)")
@@ -49,6 +49,10 @@ add_test(NAME web_agreement
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/agreement.py $<TARGET_FILE:quendrax-sim>
           ${QUENDRAX_NODE} ${QUENDRAX_WEB_DIR}/quendrax-sim.js 300)
 set_tests_properties(web_agreement PROPERTIES TIMEOUT 300 LABELS web)
+
+# The score file's table of cases on the page's body, under Node.js.
+add_test(NAME web_scorefile COMMAND ${QUENDRAX_NODE} ${QUENDRAX_WEB_DIR}/quendrax-scorefile-check.js)
+set_tests_properties(web_scorefile PROPERTIES TIMEOUT 60 LABELS web)
 
 find_program(QUENDRAX_CHROMIUM NAMES chromium chromium-browser)
 find_program(QUENDRAX_CHROMEDRIVER chromedriver PATHS /usr/lib/chromium)

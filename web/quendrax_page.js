@@ -1,7 +1,7 @@
 // The page's side of the web console: the canvas the screen is painted on, keys and touches handed to
 // the game, the pause, the alert box, the clock and the local storage that holds the score, and the
 // start of each game in place. Linked into the page with --js-library; the C++ side declares these
-// functions in web_page.h, web_clock.cpp and web_scorefile.cpp.
+// functions in web_page.h, web_clock.cpp and src/system/web/score_ops.cpp.
 
 mergeInto(LibraryManager.library, {
   $QuendraxPage: {

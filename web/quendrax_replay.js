@@ -1,4 +1,4 @@
-// The page's recordings, the functions C++ calls (src/console/web/web_replay.h). The page's side of them,
+// The page's recordings, the functions C++ calls (src/app/web_replay.h). The page's side of them,
 // the link, the file, the buttons and the watch line, is web/quendrax_replay_pre.js, as Module.quendraxReplay.
 // Linked into the page with --js-library.
 

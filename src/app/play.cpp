@@ -37,7 +37,7 @@ FrameResult playFrame()
     return step.result;
 }
 
-int32_t playLevel()
+FrameResult playLevel()
 {
     beginPlay();
     for (;;) {

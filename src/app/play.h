@@ -12,8 +12,8 @@ void beginPlay();
 // rules' step on it, then the wait until 10 ms have passed since the start, unless the step ended the
 // frame at once.
 FrameResult playFrame();
-// Plays one level to its end, frame by frame: 1 won, 0 lost.
-int32_t playLevel();
+// Plays one level to its end, frame by frame: FrameWon or FrameLost.
+FrameResult playLevel();
 // Waits until at least 10 ms have passed since t0 by the millisecond clock, or the clock wraps.
 // Draws nothing.
 void paceFrame(uint32_t t0);

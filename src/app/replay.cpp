@@ -66,7 +66,7 @@ int framesNow()
 
 }  // namespace
 
-int32_t replayLevel()
+FrameResult replayLevel()
 {
     beginPlay();
     watch.shown[0] = '\0';  // the text screen before may have wiped the line: it is said again

@@ -2,13 +2,13 @@
 // sets, and its text screens held for a while instead of waiting for a key.
 #pragma once
 
-#include <cstdint>
+#include "battlefield/frame.h"
 
-// Plays the current level back from the recording, drawn as in play, until it is won (1) or lost (0);
-// FrameGoOn when the watcher ended the replay or the recording ran out first. The watcher's keys: Space
-// pauses and goes on, + and - change the speed (1, 2, 4, 8 or 16 frames every 10 ms), . steps one frame
-// while paused, Esc or q ends the replay.
-int32_t replayLevel();
+// Plays the current level back from the recording, drawn as in play, until it is won (FrameWon) or
+// lost (FrameLost); FrameGoOn when the watcher ended the replay or the recording ran out first. The
+// watcher's keys: Space pauses and goes on, + and - change the speed (1, 2, 4, 8 or 16 frames every
+// 10 ms), . steps one frame while paused, Esc or q ends the replay.
+FrameResult replayLevel();
 // Holds a text screen of the replay: a screen between levels for a second and a half of play (sped up
 // and paused with the rest), the last one until any key; at once once the replay has been ended.
 void holdReplayScreen(bool last);

@@ -16,7 +16,7 @@ void runGame()
     beginGame(1, 0);
     for (;;) {
         startLevel();
-        const FrameResult played = static_cast<FrameResult>(session.replaying ? replayLevel() : playLevel());
+        const FrameResult played = session.replaying ? replayLevel() : playLevel();
         if (played == FrameGoOn) return;  // a replay ended before its level did
         const LevelOutcome outcome = finishLevel(played);
         if (outcome != NextLevel) recordEnd();

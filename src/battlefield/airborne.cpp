@@ -25,6 +25,9 @@ constexpr uint32_t BomberRows = 21;
 constexpr int32_t BombFalls = 4;
 constexpr uint32_t BombDropOdds = 5;
 
+// Frees object i and closes the gap, keeping the others' order. Draws nothing.
+void removeAirborne(size_t i) { bf.airborne.removeAt(i); }
+
 }  // namespace
 
 void spawnAirborne(int32_t kind, int32_t x, int32_t y, int32_t limit)
@@ -47,8 +50,6 @@ void spawnBomber()
     const int32_t row = static_cast<int32_t>(randomBelow(BomberRows));
     spawnAirborne(Bomber, BomberEntryColumn, BomberFirstRow + row, BombFalls);
 }
-
-void removeAirborne(size_t i) { bf.airborne.removeAt(i); }
 
 void updateAirborne(size_t i)
 {

@@ -15,5 +15,3 @@ void spawnBomber();
 // a landing or a bomb's last fall explodes there and removes it (see explodeAt for the draws); a bomber
 // that moves draws once for a drop, and its bomb joins the end of the list.
 void updateAirborne(size_t i);
-// Frees object i and closes the gap, keeping the others' order. Draws nothing.
-void removeAirborne(size_t i);

@@ -7,6 +7,25 @@
 #include "battlefield/explosions.h"
 #include "battlefield/keys.h"
 
+namespace {
+
+// One step in a direction drawn from the eight (1 draw), through stepSoldier.
+void randomStep(size_t index)
+{
+    // Numbered by the rows of the letter block, not by heading.
+    static const char stepKeys[8] = {'q', 'w', 'e', 'a', 'd', 'z', 'x', 'c'};
+    stepSoldier(static_cast<uint8_t>(stepKeys[randomBelow(8)]), index);
+}
+
+// A Gunner's action: draws once, aims and fires on 75 in 100, else takes a random step.
+void gunnerBehaviour(size_t index)
+{
+    if (randomBelow(100) < 75) aimAndFire(index);
+    else randomStep(index);
+}
+
+}  // namespace
+
 void runBehaviour(size_t index)
 {
     switch (bf.soldiers[index].kind) {
@@ -22,19 +41,6 @@ void runBehaviour(size_t index)
     default:  // the player's own turn does nothing
         break;
     }
-}
-
-void gunnerBehaviour(size_t index)
-{
-    if (randomBelow(100) < 75) aimAndFire(index);
-    else randomStep(index);
-}
-
-void randomStep(size_t index)
-{
-    // Numbered by the rows of the letter block, not by heading.
-    static const char stepKeys[8] = {'q', 'w', 'e', 'a', 'd', 'z', 'x', 'c'};
-    stepSoldier(static_cast<uint8_t>(stepKeys[randomBelow(8)]), index);
 }
 
 void chase(size_t index)

@@ -1,7 +1,9 @@
-// The looks table and the drawing order: goal line, field marks, fragments, soldiers, the sky.
+// The looks table and the drawing order: goal line, field marks, fragments, soldiers, the sky. Each
+// cell is written with its kind (a soldier's, or plain) beside its look.
 // Drawing only reads the battlefield; it never draws a random number and allocates nothing.
 #include "battlefield/draw.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "battlefield/battlefield.h"
@@ -25,12 +27,17 @@ const Look fragmentLooks[3] = {
     {38, Red, Black, 0},     // Gore
     {249, Brown, Black, 1},  // Bullet
 };
-const Look soldierLooks[5] = {
-    {0, Black, Black, 0},  // no kind 0
-    {2, Blue, Black, 0},   // Player
-    {2, Green, Black, 0},  // Wanderer
-    {2, Brown, Black, 0},  // Chaser
-    {2, Brown, Black, 1},  // Gunner
+// A soldier's look, and the kind of cell it makes for a console without colours.
+struct SoldierLook {
+    Look look;
+    CellKind kind;
+};
+const SoldierLook soldierLooks[5] = {
+    {{0, Black, Black, 0}, PlainCell},     // no kind 0
+    {{2, Blue, Black, 0}, PlayerCell},     // Player
+    {{2, Green, Black, 0}, WandererCell},  // Wanderer
+    {{2, Brown, Black, 0}, ChaserCell},    // Chaser
+    {{2, Brown, Black, 1}, GunnerCell},    // Gunner
 };
 const Look shellLook = {174, Brown, Black, 1};
 const Look bombLook = {157, Red, Black, 0};
@@ -46,15 +53,36 @@ const BomberCell bomberCells[9] = {
     {3, 0, {219, White, Black, 0}},  {0, -1, {219, White, Black, 0}}, {0, 1, {219, White, Black, 0}},
 };
 
-inline void put(int32_t x, int32_t y, const Look& l) { putCell(x, y, l.glyph, l.fg, l.bg, l.bold); }
+inline void put(int32_t x, int32_t y, const Look& l, CellKind kind = PlainCell)
+{
+    putCell(x, y, l.glyph, l.fg, l.bg, l.bold, kind);
+}
 
-// A look as the four bytes of its frame-buffer cell, stored in one move.
+// A look as the first four bytes of its frame-buffer cell (all but the kind), stored in one move.
+static_assert(offsetof(ScreenCell, kind) == 4, "the look comes first in a cell, its kind after it");
 inline uint32_t packed(const Look& l)
 {
-    const ScreenCell c{l.glyph, l.fg, l.bg, l.bold};
+    const uint8_t bytes[4] = {l.glyph, l.fg, l.bg, l.bold};
     uint32_t u;
-    std::memcpy(&u, &c, sizeof u);
+    std::memcpy(&u, bytes, sizeof u);
     return u;
+}
+
+// The airborne objects in list order over what is drawn; a shell only inside columns 1..79 and rows
+// 1..24.
+void drawAirborne()
+{
+    for (size_t i = 0; i < bf.airborne.length(); ++i) {
+        const Airborne& o = bf.airborne[i];
+        if (o.kind == Shell) {
+            // Its own test: column 0 and row 0 are on the field but not drawn.
+            if (o.x > 0 && o.x < FieldWidth && o.y > 0 && o.y < FieldHeight) put(o.x, o.y, shellLook);
+        } else if (o.kind == Bomb) {
+            put(o.x, o.y, bombLook);
+        } else if (o.kind == Bomber) {
+            for (const BomberCell& b : bomberCells) put(o.x + b.dx, o.y + b.dy, b.look);
+        }
+    }
 }
 
 }  // namespace
@@ -76,7 +104,9 @@ void drawBattlefield()
             shown = c.blood == 1 ? packed(bloodLook) : shown;
             shown = c.body == 1 ? packed(bodyLook) : shown;
             shown = c.fire > 0 ? packed(fireLook) : shown;
-            std::memcpy(&frameBuffer.cells[cellIndex(x, y)], &shown, sizeof shown);
+            ScreenCell& cell = frameBuffer.cells[cellIndex(x, y)];
+            std::memcpy(&cell, &shown, sizeof shown);
+            cell.kind = PlainCell;  // no field mark is a soldier
         }
     }
     for (size_t i = 0; i < bf.fragments.length(); ++i) {
@@ -85,31 +115,8 @@ void drawBattlefield()
     }
     for (size_t i = 0; i < bf.soldiers.length(); ++i) {
         const Soldier& s = bf.soldiers[i];
-        if (s.kind >= Player && s.kind <= Gunner) put(s.x, s.y, soldierLooks[s.kind]);
+        if (s.kind >= Player && s.kind <= Gunner)
+            put(s.x, s.y, soldierLooks[s.kind].look, soldierLooks[s.kind].kind);
     }
     drawAirborne();
-}
-
-int soldierKindOfLook(uint8_t glyph, uint8_t fg, bool bold)
-{
-    for (int kind = Player; kind <= Gunner; ++kind) {
-        const Look& l = soldierLooks[kind];
-        if (l.glyph == glyph && l.fg == fg && (l.bold != 0) == bold) return kind;
-    }
-    return 0;
-}
-
-void drawAirborne()
-{
-    for (size_t i = 0; i < bf.airborne.length(); ++i) {
-        const Airborne& o = bf.airborne[i];
-        if (o.kind == Shell) {
-            // Its own test: column 0 and row 0 are on the field but not drawn.
-            if (o.x > 0 && o.x < FieldWidth && o.y > 0 && o.y < FieldHeight) put(o.x, o.y, shellLook);
-        } else if (o.kind == Bomb) {
-            put(o.x, o.y, bombLook);
-        } else if (o.kind == Bomber) {
-            for (const BomberCell& b : bomberCells) put(o.x + b.dx, o.y + b.dy, b.look);
-        }
-    }
 }

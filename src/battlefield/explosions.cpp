@@ -34,8 +34,12 @@ void spawnFragment(int32_t x, int32_t y, int32_t kind, int32_t heading)
     bf.fragments.append(f);
 }
 
+namespace {
+
+// Frees fragment i and closes the gap, keeping the others' order. Draws nothing.
 void removeFragment(size_t i) { bf.fragments.removeAt(i); }
 
+// Soldier j dies where a fragment struck it, at (x, y): a body there, then removed. Draws nothing.
 void killByHit(int32_t x, int32_t y, size_t j)
 {
     if (bf.soldiers[j].kind == Player) bf.deathCountdown = 1;
@@ -43,6 +47,8 @@ void killByHit(int32_t x, int32_t y, size_t j)
     bf.soldiers.removeAt(j);
 }
 
+// Soldier j dies by blast or fire: blood on its cell and a scatter of gore (its draws), then removed.
+// Either death of the player starts the death countdown.
 void killByBlast(size_t j)
 {
     if (bf.soldiers[j].kind == Player) bf.deathCountdown = 1;
@@ -51,6 +57,8 @@ void killByBlast(size_t j)
     scatterFragments(sx, sy, Gore);
     bf.soldiers.removeAt(j);
 }
+
+}  // namespace
 
 void updateFragment(size_t i)
 {

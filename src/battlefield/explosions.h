@@ -16,13 +16,6 @@ void spawnFragment(int32_t x, int32_t y, int32_t kind, int32_t heading);
 // dies, a blast death scattering gore), else at rest its marks (shrapnel 2 draws, gore 1), else a move
 // on a world tick; it is removed when it hits, rests or leaves the field.
 void updateFragment(size_t i);
-// Frees fragment i and closes the gap, keeping the others' order. Draws nothing.
-void removeFragment(size_t i);
-// Soldier j dies where a fragment struck it, at (x, y): a body there, then removed. Draws nothing.
-void killByHit(int32_t x, int32_t y, size_t j);
-// Soldier j dies by blast or fire: blood on its cell and a scatter of gore (its draws), then removed.
-// Either death of the player starts the death countdown.
-void killByBlast(size_t j);
 // A turn of the fire on (x, y), if any: a mine there draws and explodes on 1 in 10, every soldier on the
 // cell dies by blast, the fire burns down a frame and, once out, draws for scorch on 1 in 2.
 void burnCell(int32_t x, int32_t y);

@@ -10,8 +10,8 @@ int pairNumber(int fg, int bg)
     return fg * 8 + bg;
 }
 
-void putCell(int32_t x, int32_t y, uint8_t glyph, uint8_t fg, uint8_t bg, uint8_t bold)
+void putCell(int32_t x, int32_t y, uint8_t glyph, uint8_t fg, uint8_t bg, uint8_t bold, CellKind kind)
 {
     if (!onScreen(x, y)) return;
-    frameBuffer.cells[cellIndex(x, y)] = ScreenCell{glyph, fg, bg, bold};
+    frameBuffer.cells[cellIndex(x, y)] = ScreenCell{glyph, fg, bg, bold, kind};
 }

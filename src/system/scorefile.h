@@ -1,6 +1,6 @@
 // The score file on this system: a small regular file read under a shared lock or rewritten in place
-// under an exclusive one, each failure told with its cause. One body a system: scorefile.cpp (POSIX),
-// windows_scorefile.cpp, web_scorefile.cpp (the page's local storage).
+// under an exclusive one, each failure told with its cause. One policy for every system
+// (score_store.cpp), over the operations each system supplies (score_store.h).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +31,9 @@ struct ScoreFileResult {
     uint64_t length;  // the file's length as the store found it (TooLong says it)
 };
 
+// The most a store writes; a longer store is refused (WriteFailed, EINVAL) before the name is looked at.
+constexpr size_t ScoreFileMaxBytes = 16;
+
 // Decides, under a store's lock, whether the new bytes replace the ones the file holds: `held` is all
 // of the file when it is no longer than the new bytes, else as many of its first bytes as they are.
 using ScoreFileReplaces = bool (*)(const uint8_t* held, size_t heldCount, const uint8_t* bytes, size_t size);
@@ -48,6 +51,6 @@ ScoreFileResult readScoreFile(const char* name, uint8_t* bytes, size_t size);
 // it to disk; the file is never emptied first. The store is whole or not at all: on any failure (a
 // short or failed write, a file size limit, a failed flush) every overwritten byte and the old length
 // are put back, and a file this store created is removed again. A file size limit never ends the
-// process. At most 16 bytes.
+// process. At most ScoreFileMaxBytes.
 ScoreFileResult writeScoreFile(const char* name, const uint8_t* bytes, size_t size,
                                ScoreFileReplaces replaces);

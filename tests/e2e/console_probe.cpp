@@ -17,7 +17,28 @@ namespace {
 
 void pause10ms() { waitUntil(tickCount() + 10); }
 
-// Row fg, column bg * 2 + bold: a face in every colour; row 10: every glyph of the set, white on black.
+// The faces in the soldiers' looks on black, with the kind the drawing writes for each.
+struct SoldierFace {
+    Colour fg;
+    uint8_t bold;
+    CellKind kind;
+};
+const SoldierFace soldierFaces[] = {
+    {Blue, 0, PlayerCell},
+    {Green, 0, WandererCell},
+    {Brown, 0, ChaserCell},
+    {Brown, 1, GunnerCell},
+};
+
+CellKind faceKind(int fg, int bg, int bold)
+{
+    for (const SoldierFace& f : soldierFaces)
+        if (f.fg == fg && bg == Black && f.bold == bold) return f.kind;
+    return PlainCell;
+}
+
+// Row fg, column bg * 2 + bold: a face in every colour (a soldier's where it has a soldier's look); row
+// 10: every glyph of the set, white on black.
 void showLooks()
 {
     setNoDelay(true);
@@ -27,7 +48,7 @@ void showLooks()
             for (int bg = 0; bg < 8; ++bg)
                 for (int bold = 0; bold < 2; ++bold)
                     putCell(bg * 2 + bold, fg, 2, static_cast<uint8_t>(fg), static_cast<uint8_t>(bg),
-                            static_cast<uint8_t>(bold));
+                            static_cast<uint8_t>(bold), faceKind(fg, bg, bold));
         for (int i = 0; i < glyphSetSize; ++i) putCell(i * 2, 10, glyphSet[i].code, White, Black, 0);
         putCell(ScreenColumns - 1, ScreenRows - 1, 219, Blue, Black, 1);
         flushFrame();

@@ -74,6 +74,7 @@ LEVEL_TABLE = {
     4: (20000, 2000, 15, 30, 20, 20, 10, 5, 5, 5, -1),
     5: (30000, 3000, 20, 30, 20, 20, 10, 20, 5, 5, 1),
 }
+LAST_LEVEL = max(LEVEL_TABLE)
 
 
 class Battlefield:
@@ -594,7 +595,7 @@ def simulate(seed, frame_limit, level, score, key_for_frame, trace_out=None):
             return bf, frames, 'playing'
         if result == 'won':
             bf.level += 1
-            if bf.level > 5:
+            if bf.level > LAST_LEVEL:
                 return bf, frames, 'completed'
             continue
         bf.score = bf.floor
@@ -679,9 +680,9 @@ def parse_args(argv):
                 raise UsageError("--frames must be a whole number of 0 or more, not '%s'" % v)
             opts['frames'] = n
         elif a == '--level':
-            n = parse_unsigned(v, 5)
+            n = parse_unsigned(v, LAST_LEVEL)
             if n is None or n < 1:
-                raise UsageError("--level must be 1 to 5, not '%s'" % v)
+                raise UsageError("--level must be 1 to %d, not '%s'" % (LAST_LEVEL, v))
             opts['level'] = n
         elif a == '--score':
             neg = v.startswith('-')

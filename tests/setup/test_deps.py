@@ -25,12 +25,12 @@ if [ -s "$STUB/locked" ]; then
     exit 100
 fi
 case "$*" in
-    *update*) echo "Hit:1 http://deb.debian.org/debian bookworm InRelease"; echo "Reading package lists..." ;;
+    *update*) echo "Hit:1 http://mirror.example/debian bookworm InRelease"; echo "Reading package lists..." ;;
     *install*)
         [ ! -e "$STUB/broken" ] || { echo "E: Unable to locate package nosuch"; exit 100; }
         echo "0 upgraded, 2 newly installed, 0 to remove and 0 not upgraded."
-        echo "Get:1 http://deb.debian.org/debian bookworm/main amd64 cmake amd64 3.25.1-1 [8,692 kB]"
-        echo "Get:2 http://deb.debian.org/debian bookworm/main amd64 make amd64 4.3-4.1 [396 kB]"
+        echo "Get:1 http://mirror.example/debian bookworm/main amd64 cmake amd64 3.25.1-1 [8,692 kB]"
+        echo "Get:2 http://mirror.example/debian bookworm/main amd64 make amd64 4.3-4.1 [396 kB]"
         echo "Unpacking cmake (3.25.1-1) ..."; echo "Unpacking make (4.3-4.1) ..."
         echo "Setting up cmake (3.25.1-1) ..."; echo "Setting up make (4.3-4.1) ..." ;;
 esac

@@ -3,13 +3,10 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include "console/alert.h"
 #include "console/alert_box.h"
 #include "console/curses/curses_private.h"
 #include "console/framebuffer.h"
-#include "console/keycodes.h"
 #include "console/screen.h"
 #include "system/posix/terminal_guard.h"
 
@@ -18,24 +15,13 @@ namespace {
 // How long one key read waits before the alert looks for a return from a stop.
 constexpr int WaitSliceMs = 100;
 
-struct AlertLines {
-    const char* text;
-    const char* caption;
-    const char* detail;  // nullptr: no such line
-};
-
-int width(const char* s) { return static_cast<int>(std::strlen(s)); }
-
 // Where the box stands on the terminal as it is now.
-AlertBox placeBox(const AlertLines& lines)
-{
-    return placeAlertBox(lines.text, lines.caption, lines.detail, COLS, LINES);
-}
+AlertBox placeBox(const AlertLines& lines) { return placeAlertBox(lines, COLS, LINES); }
 
 // A line centred between the frame's sides, cut to the room there is.
 void putCentred(WINDOW* win, int row, const AlertBox& place, const char* s)
 {
-    const AlertLinePlace at = alertCentred(place, width(s));
+    const AlertLinePlace at = alertCentred(place, s);
     if (at.shown > 0) mvwaddnstr(win, row, at.column, s, at.shown);
 }
 
@@ -45,7 +31,7 @@ void drawBox(WINDOW* win, const AlertBox& place, const AlertLines& lines)
     wattrset(win, COLOR_PAIR(pairNumber(White, Blue)) | A_BOLD);
     werase(win);
     box(win, 0, 0);
-    mvwaddnstr(win, 0, alertCaption(place, width(lines.caption)).column, " ", 1);
+    mvwaddnstr(win, 0, alertCaption(place, lines.caption).column, " ", 1);
     waddnstr(win, lines.caption, place.columns - 4);
     waddnstr(win, " ", 1);
     putCentred(win, AlertTextRow, place, lines.text);
@@ -79,14 +65,6 @@ WINDOW* openBox(const AlertLines& lines)
     return win;
 }
 
-// Keys as the text screens read them: only Enter (the keypad's too), Space and Esc. Reports the
-// terminal makes of its own accord, sequences the game does not know and Alt combinations are no key
-// here.
-bool dismisses(int key)
-{
-    return key == '\n' || key == '\r' || key == KeyPadEnter || key == ' ' || key == EscKey;
-}
-
 // Waits a slice for input (or for the rest of a sequence held back); a signal (a resize, a return
 // from a stop) ends the wait early.
 void waitSlice()
@@ -100,7 +78,7 @@ void waitSlice()
 void showAlert(const char* text, const char* caption, const char* detail)
 {
     if (!stdscr) return;
-    const AlertLines lines{text, caption, detail && *detail ? detail : nullptr};
+    const AlertLines lines = alertLines(text, caption, detail);
     // The alert reads its keys as the console does, whole and normalised, without waiting, and waits
     // for input between reads a slice at a time; the game's no-delay mode is put back afterwards. A
     // terminal that hangs up meanwhile ends the game as at any other read.
@@ -119,7 +97,7 @@ void showAlert(const char* text, const char* caption, const char* detail)
             showBox(win, lines, false);
             continue;
         }
-        if (dismisses(read.key)) break;
+        if (dismissesAlert(read.key)) break;
         if (!read.gotInput) waitSlice();
     }
     if (win) delwin(win);

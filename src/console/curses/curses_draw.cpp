@@ -15,6 +15,8 @@ attr_t colourAttr(int fg, int bg, bool bold)
     return static_cast<attr_t>(COLOR_PAIR(cellPair(fg, bg, bold, con.brightColours))) | (bold ? A_BOLD : 0);
 }
 
+attr_t textColourAttr() { return colourAttr(con.text.fg, con.text.bg, con.text.bold); }
+
 void refreshNow()
 {
     // After a stop the terminal was given back and taken again: a full repaint clears it and sends every
@@ -31,7 +33,7 @@ namespace {
 
 bool sameCell(const ScreenCell& a, const ScreenCell& b)
 {
-    return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold;
+    return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold && a.kind == b.kind;
 }
 
 // Copies the frame buffer to the window in storage order, each cell positioned. Where the window still
@@ -53,10 +55,10 @@ int drawFrameCells()
             if (onlyChanges && sameCell(c, shown)) continue;
             shown = c;
             ++handed;
-            mvwadd_wch(stdscr, y, x, &con.looks[lookIndex(con.glyphIndex[c.glyph], c.fg, c.bg, c.bold != 0)]);
+            mvwadd_wch(stdscr, y, x, &cellLook(c));
         }
     con.windowHoldsFrame = true;
-    wattrset(stdscr, colourAttr(con.fg, con.bg, con.bold));
+    wattrset(stdscr, textColourAttr());
     return handed;
 }
 
@@ -68,12 +70,12 @@ void drawTextCells()
     wclrtobot(stdscr);
     for (int row = 0; row < ScreenRows; ++row)
         for (int col = 0; col < ScreenColumns; ++col) {
-            const TextCell& t = con.text[row][col];
+            const TextCell& t = con.text.cells[row][col];
             if (!t.ch) continue;
             wattrset(stdscr, colourAttr(t.fg, t.bg, t.bold != 0));
             mvwaddch(stdscr, row, col, static_cast<chtype>(static_cast<unsigned char>(t.ch)));
         }
-    wattrset(stdscr, colourAttr(con.fg, con.bg, con.bold));
+    wattrset(stdscr, textColourAttr());
 }
 
 }  // namespace
@@ -97,35 +99,24 @@ void clearScreen()
 {
     con.showingText = true;
     forgetShownFrame();
-    std::memset(con.text, 0, sizeof con.text);
+    clearText(con.text);
     wmove(stdscr, 0, 0);
     wclrtobot(stdscr);
 }
 
 void setColour(int fg, int bg, bool bold)
 {
-    con.fg = fg & 7;
-    con.bg = bg & 7;
-    con.bold = bold;
-    wattrset(stdscr, colourAttr(con.fg, con.bg, bold));
+    setTextColour(con.text, fg, bg, bold);
+    wattrset(stdscr, textColourAttr());
 }
 
 void putText(int row, int column, const char* text)
 {
-    if (row < 0 || row >= ScreenRows) return;
-    // Characters left of the screen are passed over, the rest drawn from column 0.
-    for (; column < 0 && *text; ++column) ++text;
-    if (column >= ScreenColumns) return;
-    const int room = ScreenColumns - column;
-    int length = 0;
-    while (length < room && text[length]) {
-        con.text[row][column + length] =
-            TextCell{text[length], static_cast<uint8_t>(con.fg), static_cast<uint8_t>(con.bg), con.bold};
-        ++length;
-    }
+    const TextSpan span = writeText(con.text, row, column, text);
+    if (span.length == 0) return;
     // Clipped to the terminal's width, so a narrow terminal does not wrap the line.
-    const int visible = COLS - column < length ? COLS - column : length;
-    if (visible > 0) mvwaddnstr(stdscr, row, column, text, visible);
+    const int visible = COLS - span.column < span.length ? COLS - span.column : span.length;
+    if (visible > 0) mvwaddnstr(stdscr, span.row, span.column, span.text, visible);
     forgetShownFrame();
 }
 

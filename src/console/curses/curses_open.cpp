@@ -177,11 +177,11 @@ attr_t monoCursesAttributes(uint8_t mono)
 }
 
 // Every (glyph, fg, bg, bold) a cell can take, prepared once so that drawing only copies. Without
-// colours, attributes tell apart what colours would.
+// colours, every (glyph, kind, bold): attributes tell apart what colours would.
 void buildLooks()
 {
-    const bool mono = !has_colors();
-    const uint8_t offered = mono ? offeredMonoAttributes() : 0;
+    con.mono = !has_colors();
+    const uint8_t offered = con.mono ? offeredMonoAttributes() : 0;
     std::memset(con.glyphIndex, 0, sizeof con.glyphIndex);
     const char* acsc = capability("acsc");
     const int count = glyphSetSize < MaxGlyphs ? glyphSetSize : MaxGlyphs;
@@ -202,15 +202,23 @@ void buildLooks()
         }
         case GlyphDraw::Plain: wch[0] = static_cast<wchar_t>(g.ascii); break;
         }
+        if (con.mono) {
+            for (int kind = 0; kind < CellKindCount; ++kind)
+                for (int bold = 0; bold < 2; ++bold) {
+                    const attr_t attrs =
+                        monoCursesAttributes(monoAttributes(static_cast<CellKind>(kind), bold != 0, offered));
+                    setcchar(&con.monoLooks[monoLookIndex(gi, kind, bold != 0)], wch, base | attrs, 0,
+                             nullptr);
+                }
+            continue;
+        }
         for (int fg = 0; fg < ColourCount; ++fg)
             for (int bg = 0; bg < ColourCount; ++bg)
                 for (int bold = 0; bold < 2; ++bold) {
                     cchar_t& look = con.looks[lookIndex(gi, fg, bg, bold != 0)];
                     const int pair = cellPair(fg, bg, bold != 0, con.brightColours);
-                    const attr_t attrs = mono ? monoCursesAttributes(monoAttributes(
-                                                    g.code, static_cast<uint8_t>(fg), bold != 0, offered))
-                                              : (bold ? A_BOLD : A_NORMAL);
-                    setcchar(&look, wch, base | attrs, static_cast<short>(pair), nullptr);
+                    setcchar(&look, wch, base | (bold ? A_BOLD : A_NORMAL), static_cast<short>(pair),
+                             nullptr);
                 }
     }
     for (int code = 0; code < 256; ++code) con.glyphIndex[code] = static_cast<uint8_t>(blankIndex);
@@ -320,10 +328,8 @@ bool openConsole()
     con.noDelay = false;
     con.showingText = true;
     forgetShownFrame();
-    con.fg = White;
-    con.bg = Black;
-    con.bold = false;
-    std::memset(con.text, 0, sizeof con.text);
+    setTextColour(con.text, White, Black, false);
+    clearText(con.text);
     if (tooSmall()) showSizeNotice();
     return true;
 }

@@ -1,5 +1,6 @@
-// Inside the curses console: its state in one record and what its four files (opening, drawing,
-// keys and hang-up, the size notice) call in one another. Included by those files only.
+// Inside the curses console: its state in one record and what its files (opening, drawing, keys and
+// hang-up, the size notice, the title, the alert, the wait) call in one another. Included by those
+// files only.
 #pragma once
 
 #ifndef _XOPEN_SOURCE_EXTENDED
@@ -12,22 +13,18 @@
 #include "console/curses/keymap.h"
 #include "console/framebuffer.h"
 #include "console/screen.h"
+#include "console/text_grid.h"
 #include "system/posix/terminal_guard.h"
 
 namespace curses_console {
 
 constexpr int MaxGlyphs = 32;
 constexpr int LooksPerGlyph = ColourCount * ColourCount * 2;  // fg, bg, bold
+constexpr int MonoLooksPerGlyph = CellKindCount * 2;          // kind, bold: without colours
 constexpr int EscapeDelayMs = 25;        // how long a lone Esc waits to be told from a sequence
 constexpr int EscapeRestMs = 25;         // how long the rest of a started sequence may take
 constexpr int PendingInputBytes = 4096;  // input read from the terminal and not yet handed to curses
 constexpr int MaxPendingArrivals = 32;
-
-// One cell of the text screen as putText left it, kept to show it again after a resize.
-struct TextCell {
-    char ch;  // 0: untouched since clearScreen
-    uint8_t fg, bg, bold;
-};
 
 // The console's state. Set up by openConsole; each member says who writes it afterwards.
 struct CursesConsole {
@@ -35,6 +32,7 @@ struct CursesConsole {
     bool noDelay;  // setNoDelay: the game's no-delay mode; curses itself never blocks, waiting is done here
     bool utf8;     // openConsole: the character set is UTF-8
     bool brightColours;  // openConsole: bold cells take the bright pairs
+    bool mono;           // openConsole: no colours, so cells are told apart by attributes and their kind
     bool showingText;    // clearScreen (true), flushFrame (false): a text screen or a frame of play is shown
     // redrawShown, drawSizeNotice, flushFrame (true), refreshNow (false): the next refresh sends every cell
     bool repaintNext;
@@ -53,12 +51,12 @@ struct CursesConsole {
     int arrivalCount;                           // takeInput, feedArrival
     bool inputHeld;             // feedArrival: an arrival ends inside a sequence, whose rest may still come
     int readsSinceHangUpCheck;  // checkHangUp
-    int fg, bg;                 // setColour: the colour of putText's text
-    bool bold;                  // setColour
-    TextCell text[ScreenRows][ScreenColumns];  // putText; clearScreen empties it
+    // setColour, putText, clearScreen: the text screen, kept to show it again after a resize
+    TextGrid text;
     ScreenCell shownFrame[ScreenCells];        // drawFrameCells: the frame last copied to the window
     uint8_t glyphIndex[256];                   // openConsole: a glyph code's place in the glyph set
     cchar_t looks[MaxGlyphs * LooksPerGlyph];  // openConsole: every look a cell can take, at lookIndex
+    cchar_t monoLooks[MaxGlyphs * MonoLooksPerGlyph];  // openConsole, without colours: at monoLookIndex
 };
 
 extern CursesConsole con;
@@ -70,11 +68,28 @@ inline int lookIndex(int glyphPlace, int fg, int bg, bool bold)
     return glyphPlace * LooksPerGlyph + ((fg & 7) * ColourCount + (bg & 7)) * 2 + (bold ? 1 : 0);
 }
 
+// Where the look of a glyph (by its place in the glyph set) in a cell of a kind, bold or not, is kept in
+// con.monoLooks, for a terminal without colours.
+inline int monoLookIndex(int glyphPlace, int kind, bool bold)
+{
+    return glyphPlace * MonoLooksPerGlyph + (kind < CellKindCount ? kind : PlainCell) * 2 + (bold ? 1 : 0);
+}
+
+// The look a frame's cell is drawn with.
+inline const cchar_t& cellLook(const ScreenCell& c)
+{
+    const int place = con.glyphIndex[c.glyph];
+    return con.mono ? con.monoLooks[monoLookIndex(place, c.kind, c.bold != 0)]
+                    : con.looks[lookIndex(place, c.fg, c.bg, c.bold != 0)];
+}
+
 // The window no longer holds the last frame cell for cell, so the next frame is copied whole.
 inline void forgetShownFrame() { con.windowHoldsFrame = false; }
 
 // The curses attributes of a text colour.
 attr_t colourAttr(int fg, int bg, bool bold);
+// The curses attributes of the colour putText writes in now.
+attr_t textColourAttr();
 // Sends the window to the terminal; every cell when a full repaint is due.
 void refreshNow();
 // Shows again, whole, what the game last put on the screen.

@@ -25,7 +25,7 @@ void drawSizeNotice()
         wattrset(stdscr, colourAttr(White, Black, i == 0));
         mvwaddnstr(stdscr, top + i, left, notice.lines[i], COLS - left);
     }
-    wattrset(stdscr, colourAttr(con.fg, con.bg, con.bold));
+    wattrset(stdscr, textColourAttr());
     con.repaintNext = true;
     refreshNow();
 }

@@ -47,7 +47,7 @@ void showWatchLine(const char* text)
         wmove(stdscr, ScreenRows, 0);
         wclrtoeol(stdscr);
         if (text) mvwaddnstr(stdscr, ScreenRows, 0, text, COLS);
-        wattrset(stdscr, colourAttr(con.fg, con.bg, con.bold));
+        wattrset(stdscr, textColourAttr());
         wrefresh(stdscr);
     }
     if (!takesXtermTitle()) return;

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "battlefield/battlefield.h"
-#include "battlefield/draw.h"
 #include "console/framebuffer.h"
 
 const short cursesColour[8] = {
@@ -34,12 +32,11 @@ int cellPair(int fg, int bg, bool bold, bool brightColours)
     return bold && brightColours ? brightPairNumber(fg, bg) : pairNumber(fg & 7, bg & 7);
 }
 
-uint8_t monoAttributes(uint8_t glyph, uint8_t fg, bool bold, uint8_t offered)
+uint8_t monoAttributes(CellKind kind, bool bold, uint8_t offered)
 {
     uint8_t wanted = bold ? MonoBold : 0;
-    const int kind = soldierKindOfLook(glyph, fg, bold);
-    if (kind == Player) wanted = offered & MonoReverse ? MonoReverse : MonoBold | MonoUnderline;
-    else if (kind == Chaser) wanted = offered & MonoUnderline ? MonoUnderline : MonoDim;
+    if (kind == PlayerCell) wanted = offered & MonoReverse ? MonoReverse : MonoBold | MonoUnderline;
+    else if (kind == ChaserCell) wanted = offered & MonoUnderline ? MonoUnderline : MonoDim;
     return wanted & offered;
 }
 

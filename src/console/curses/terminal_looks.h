@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "console/framebuffer.h"
 #include "console/glyphs.h"
 
 // The curses colour constant of each of the game's colour numbers, by name; defined once.
@@ -20,13 +21,12 @@ int cellPair(int fg, int bg, bool bold, bool brightColours);
 
 // Attributes a terminal may offer for telling cells apart where it has no colours.
 enum MonoAttribute : uint8_t { MonoBold = 1, MonoUnderline = 2, MonoReverse = 4, MonoDim = 8 };
-// On a terminal without colours, the attributes, of those offered, that a cell of glyph in fg, bold or
-// not, is drawn with. Bold cells stay bold. The soldiers' face, told apart by its colour elsewhere, is
-// told apart by attributes here, each kind known by its look as the drawing defines it: the player's (blue)
-// in reverse video, or bold and underlined where there is none; the chasers' (brown) underlined, or dim; the
-// gunners' (brown, bold) bold; the wanderers' (green) plain. Every other cell looks as its glyph and bold
-// make it.
-uint8_t monoAttributes(uint8_t glyph, uint8_t fg, bool bold, uint8_t offered);
+// On a terminal without colours, the attributes, of those offered, that a cell of the kind the drawing
+// wrote, bold or not, is drawn with. Bold cells stay bold. The soldiers' face, told apart by its colour
+// elsewhere, is told apart by attributes here: the player's in reverse video, or bold and underlined
+// where there is none; the chasers' underlined, or dim; the gunners' (bold) bold; the wanderers' plain.
+// Every other cell looks as its glyph and bold make it.
+uint8_t monoAttributes(CellKind kind, bool bold, uint8_t offered);
 
 // How the locale found at start-up is used for characters.
 enum class CharsetPlan : uint8_t {

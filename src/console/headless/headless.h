@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "console/text_grid.h"
 
 struct HeadlessConsole {
     std::vector<int>
@@ -20,16 +21,13 @@ struct HeadlessConsole {
     std::string textAtAlert;  // the text grid's rows, joined, when the last alert was raised
     std::string watchLine;    // showWatchLine: the last line said ("" after nullptr)
     bool noDelay = false;
-    int fg = White, bg = Black;  // colour last set by setColour
-    bool bold = false;
-    char text[ScreenRows][ScreenColumns + 1];  // what putText wrote since the last clearScreen
-    uint8_t textFg[ScreenRows][ScreenColumns];
-    uint8_t textBold[ScreenRows][ScreenColumns];
+    // setColour, putText, clearScreen: what putText wrote since the last clearScreen
+    TextGrid text{White, Black, false, {}};
 };
 
 extern HeadlessConsole headless;
 
 // Back to no keys, nothing written. The headless clock has its own reset (system/headless/clock.h).
 void resetHeadless();
-// The row of the text grid as a string of ScreenColumns characters.
+// The row of the text grid as a string of ScreenColumns characters, a space where nothing was written.
 std::string headlessRow(int row);

@@ -1,8 +1,6 @@
 // The headless console: the console and the alert without a terminal, for the driver and tests.
 #include "console/headless/headless.h"
 
-#include <cstring>
-
 #include "console/alert.h"
 #include "console/console.h"
 #include "console/keycodes.h"
@@ -21,46 +19,27 @@ void resetHeadless()
     headless.textAtAlert.clear();
     headless.watchLine.clear();
     headless.noDelay = false;
-    headless.fg = White;
-    headless.bg = Black;
-    headless.bold = false;
+    setColour(White, Black, false);
     clearScreen();
 }
 
-std::string headlessRow(int row) { return std::string(headless.text[row], ScreenColumns); }
+std::string headlessRow(int row)
+{
+    std::string line(ScreenColumns, ' ');
+    for (int column = 0; column < ScreenColumns; ++column)
+        if (const char ch = headless.text.cells[row][column].ch) line[static_cast<size_t>(column)] = ch;
+    return line;
+}
 
 bool openConsole() { return true; }
 void closeConsole() {}
 
-void clearScreen()
-{
-    for (auto& line : headless.text) {
-        std::memset(line, ' ', ScreenColumns);
-        line[ScreenColumns] = '\0';
-    }
-    std::memset(headless.textFg, 0, sizeof headless.textFg);
-    std::memset(headless.textBold, 0, sizeof headless.textBold);
-}
+void clearScreen() { clearText(headless.text); }
 
 void setNoDelay(bool on) { headless.noDelay = on; }
 
-void setColour(int fg, int bg, bool bold)
-{
-    headless.fg = fg;
-    headless.bg = bg;
-    headless.bold = bold;
-}
-
-void putText(int row, int column, const char* text)
-{
-    if (row < 0 || row >= ScreenRows) return;
-    for (int c = column; *text && c < ScreenColumns; ++c, ++text) {
-        if (c < 0) continue;
-        headless.text[row][c] = *text;
-        headless.textFg[row][c] = static_cast<uint8_t>(headless.fg);
-        headless.textBold[row][c] = headless.bold ? 1 : 0;
-    }
-}
+void setColour(int fg, int bg, bool bold) { setTextColour(headless.text, fg, bg, bold); }
+void putText(int row, int column, const char* text) { writeText(headless.text, row, column, text); }
 
 void refreshScreen()
 {

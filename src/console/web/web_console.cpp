@@ -1,39 +1,36 @@
 // The console in a web page: the screen as a grid of packed cells drawn on a canvas by the page, the
 // keys the page hands over queued for readKey, the hold while the game is paused or the page hidden,
 // and the alert box. The page plays one game after another without reloading: each opening starts
-// from the state a fresh program would have.
+// from the console state a fresh program would have (the game's own is put back by src/app/web_main.cpp).
 #include <emscripten.h>
 
 #include <cstring>
 
-#include "app/highscore.h"
-#include "battlefield/battlefield.h"
 #include "console/alert.h"
 #include "console/console.h"
 #include "console/framebuffer.h"
 #include "console/glyphs.h"
+#include "console/key_queue.h"
 #include "console/keycodes.h"
+#include "console/text_grid.h"
 #include "console/web/web_keymap.h"
 #include "console/web/web_page.h"
-#include "console/web/web_replay.h"
 
 namespace {
 
 constexpr int Columns = ScreenColumns;
 constexpr int Rows = ScreenRows;
-// Keys pressed and not yet read; a terminal holds a few kilobytes, play reads one a frame.
-constexpr int QueueSize = 256;
 
+// The console's state; each member says who writes it.
 struct WebConsole {
-    bool noDelay;
-    int fg, bg;
-    bool bold;
-    uint32_t screen[Rows * Columns];  // what the page shows next, row by row
-    int keys[QueueSize];
-    int firstKey, keyCount;
+    bool noDelay;   // setNoDelay
+    TextGrid text;  // setColour, putText, clearScreen
+    // clearScreen, putText, flushFrame: what the page shows next, row by row
+    uint32_t screen[Rows * Columns];
+    KeyQueue keys;  // quendrax_console_key queues, readKey takes
 };
 
-WebConsole con{false, White, Black, false, {}, {}, 0, 0};
+WebConsole con{};
 
 // A cell as the page reads it: the Unicode picture in the low 21 bits, then fg (3 bits), bg (3 bits)
 // and bold (1 bit).
@@ -43,17 +40,6 @@ uint32_t webCell(char32_t picture, int fg, int bg, bool bold)
            static_cast<uint32_t>(bg & 7) << 24 | (bold ? 1u << 27 : 0u);
 }
 
-int takeKey()
-{
-    if (con.keyCount == 0) return NoKey;
-    const int key = con.keys[con.firstKey];
-    con.firstKey = (con.firstKey + 1) % QueueSize;
-    --con.keyCount;
-    return key;
-}
-
-void dropKeys() { con.firstKey = con.keyCount = 0; }
-
 }  // namespace
 
 // Called by the page for every key press (modifiers as WebModifier bits): queues what the game makes of
@@ -62,35 +48,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE int quendrax_console_key(const char* code, const
 {
     const int gameCode = webKeyCode(code, key, modifiers);
     if (gameCode == NoKey) return 0;
-    if (con.keyCount < QueueSize) {
-        con.keys[(con.firstKey + con.keyCount) % QueueSize] = gameCode;
-        ++con.keyCount;
-    }
+    queueKey(con.keys, gameCode);
     return 1 | (webKeyKeptFromPage(gameCode) ? 2 : 0);
 }
 
 bool openConsole()
 {
-    // What the game before this one left: its battlefield (shells and body marks carry over between
-    // levels, never between games), its best score, its keys and its console state.
-    resetBattlefield();
-    highScore = 0;
-    dropKeys();
+    // What the game before this one left: its keys and its console state.
+    dropKeys(con.keys);
     con.noDelay = false;
     setColour(White, Black, false);
     quendrax_page_open();
-    takePageReplay();
     clearScreen();
     return true;
 }
 
-void closeConsole()
-{
-    keepPageRecording();
-    quendrax_page_close();
-}
+void closeConsole() { quendrax_page_close(); }
 
-void clearScreen() { std::memset(con.screen, 0, sizeof con.screen); }
+void clearScreen()
+{
+    clearText(con.text);
+    std::memset(con.screen, 0, sizeof con.screen);
+}
 
 void setNoDelay(bool on)
 {
@@ -98,20 +77,17 @@ void setNoDelay(bool on)
     quendrax_page_play(on ? 1 : 0);
 }
 
-void setColour(int fg, int bg, bool bold)
-{
-    con.fg = fg & 7;
-    con.bg = bg & 7;
-    con.bold = bold;
-}
+void setColour(int fg, int bg, bool bold) { setTextColour(con.text, fg, bg, bold); }
 
+// The text goes over what the page is to show (a frame included), as on a terminal.
 void putText(int row, int column, const char* text)
 {
-    if (row < 0 || row >= Rows) return;
-    for (int c = column; *text && c < Columns; ++c, ++text)
-        if (c >= 0)
-            con.screen[row * Columns + c] =
-                webCell(static_cast<unsigned char>(*text), con.fg, con.bg, con.bold);
+    const TextSpan span = writeText(con.text, row, column, text);
+    for (int c = span.column; c < span.column + span.length; ++c) {
+        const TextCell& t = con.text.cells[span.row][c];
+        con.screen[span.row * Columns + c] =
+            webCell(static_cast<unsigned char>(t.ch), t.fg, t.bg, t.bold != 0);
+    }
 }
 
 void refreshScreen() { quendrax_page_show(con.screen); }
@@ -119,7 +95,7 @@ void refreshScreen() { quendrax_page_show(con.screen); }
 int readKey()
 {
     for (;;) {
-        const int key = takeKey();
+        const int key = takeKey(con.keys);
         // As in the terminal: play has no use for a key without a meaning, a text screen ends on it.
         if (con.noDelay) return key == UnusedKey ? NoKey : key;
         if (key != NoKey) return key;
@@ -146,7 +122,7 @@ void waitUntil(uint32_t target) { quendrax_page_nap_until(target); }
 
 void showAlert(const char* text, const char* caption, const char* detail)
 {
-    dropKeys();       // a key still held from play must not dismiss the alert unseen
-    refreshScreen();  // the alert stands over the screen as it is now, as in the terminal
+    dropKeys(con.keys);  // a key still held from play must not dismiss the alert unseen
+    refreshScreen();     // the alert stands over the screen as it is now, as in the terminal
     quendrax_page_alert(text, caption, detail ? detail : "");
 }

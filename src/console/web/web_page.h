@@ -1,4 +1,5 @@
-// The page's side of the web console: functions of web/quendrax_page.js, called from C++.
+// The page's side of the web console: functions of web/quendrax_page.js (the watch line's of
+// web/quendrax_replay.js), called from C++.
 #pragma once
 
 #include <cstdint>
@@ -25,4 +26,6 @@ int quendrax_page_held();
 void quendrax_page_hold();
 // Shows the alert box over the screen and returns once the player has dismissed it.
 void quendrax_page_alert(const char* text, const char* caption, const char* detail);
+// The watch line under the screen (web/quendrax_replay.js); nullptr hides it.
+void quendrax_page_watch_line(const char* text);
 }

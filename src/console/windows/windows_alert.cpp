@@ -1,8 +1,6 @@
 // The modal alert drawn in the Windows console as the curses console draws its own: a framed box in
 // bright white on blue with a caption, a text, a line saying what happened and one OK button, placed
 // again after a size change. Enter, Space and Esc dismiss it.
-#include <cstring>
-
 #include "console/alert.h"
 #include "console/alert_box.h"
 #include "console/keycodes.h"
@@ -11,14 +9,6 @@
 using namespace windows_console;
 
 namespace {
-
-struct AlertLines {
-    const char* text;
-    const char* caption;
-    const char* detail;  // nullptr: no such line
-};
-
-int width(const char* s) { return static_cast<int>(std::strlen(s)); }
 
 struct BoxPainter {
     CellGrid& grid;
@@ -39,14 +29,14 @@ struct BoxPainter {
     // A line centred between the frame's sides, cut to the room there is.
     void centred(int row, const char* s) const
     {
-        const AlertLinePlace at = alertCentred(place, width(s));
+        const AlertLinePlace at = alertCentred(place, s);
         text(row, at.column, s, at.shown);
     }
 };
 
 void drawBox(CellGrid& grid, const AlertLines& lines)
 {
-    const AlertBox place = placeAlertBox(lines.text, lines.caption, lines.detail, con.columns, con.rows);
+    const AlertBox place = placeAlertBox(lines, con.columns, con.rows);
     if (place.rows < 2 || place.columns < 2) return;
     const BoxPainter paint{grid, place, cellAttributes(White, Blue, true)};
     for (int row = 0; row < place.rows; ++row)
@@ -60,7 +50,7 @@ void drawBox(CellGrid& grid, const AlertLines& lines)
             else if (side) ch = 0x2502;
             paint.put(row, column, ch);
         }
-    const AlertLinePlace caption = alertCaption(place, width(lines.caption));
+    const AlertLinePlace caption = alertCaption(place, lines.caption);
     paint.put(0, caption.column, L' ');
     paint.text(0, caption.column + 1, lines.caption, caption.shown);
     paint.put(0, caption.column + 1 + caption.shown, L' ');
@@ -78,20 +68,15 @@ void showBox(const CellGrid& under, const AlertLines& lines)
     showCells(grid);
 }
 
-bool dismisses(int key)
-{
-    return key == '\n' || key == '\r' || key == KeyPadEnter || key == ' ' || key == EscKey;
-}
-
 }  // namespace
 
 void showAlert(const char* text, const char* caption, const char* detail)
 {
     if (!con.open) return;
-    const AlertLines lines{text, caption, detail && *detail ? detail : nullptr};
+    const AlertLines lines = alertLines(text, caption, detail);
     // A key still held from play must not dismiss the alert unseen.
     FlushConsoleInputBuffer(con.input);
-    while (takeKey() != NoKey) {}
+    while (takeKey(con.keys) != NoKey) {}
     // Over the screen as it stands: a text screen written and not yet shown (game over's, when its
     // store fails) is the one under the box, as on a terminal.
     CellGrid under;
@@ -105,10 +90,11 @@ void showAlert(const char* text, const char* caption, const char* detail)
             showBox(under, lines);
         }
         bool done = false;
-        for (int key = takeKey(); key != NoKey && !done; key = takeKey()) done = dismisses(key);
+        for (int key = takeKey(con.keys); key != NoKey && !done; key = takeKey(con.keys))
+            done = dismissesAlert(key);
         if (done) break;
     }
-    while (takeKey() != NoKey) {}
+    while (takeKey(con.keys) != NoKey) {}
     // What lay under the box, back at once.
     showCells(under);
 }

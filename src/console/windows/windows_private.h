@@ -1,5 +1,5 @@
-// Inside the Windows console: its state in one record and what its files (the console, the alert) call
-// in one another. Included by those files only.
+// Inside the Windows console: its state in one record and what its files (opening, drawing, keys, the
+// wait, the title, the alert) call in one another. Included by those files only.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -9,18 +9,11 @@
 
 #include <cstdint>
 
+#include "console/key_queue.h"
 #include "console/screen.h"
+#include "console/text_grid.h"
 
 namespace windows_console {
-
-// Keys pressed and not yet read; a terminal holds a few kilobytes, play reads one a frame.
-constexpr int KeyQueueSize = 256;
-
-// One cell of the text screen as putText left it.
-struct TextCell {
-    char ch;  // 0: untouched since clearScreen
-    uint8_t fg, bg, bold;
-};
 
 // A grid of console cells the size of the game's screen, row by row as the console stores them.
 struct CellGrid {
@@ -43,13 +36,10 @@ struct WindowsConsole {
     bool showingText;  // clearScreen (true), flushFrame (false): a text screen or a frame of play is shown
     bool noticeDismissed;  // showSizeNotice (true), noteResize (false): play goes on on a console too small
     int columns, rows;     // readWindowSize: the visible part of the screen buffer
-    int fg, bg;            // setColour: the colour of putText's text
-    bool bold;             // setColour
-    TextCell text[ScreenRows][ScreenColumns];  // putText; clearScreen empties it
-    CellGrid shown;                            // showCells: what the screen buffer holds
-    bool shownKnown;         // showCells (true), forgetShown (false): shown is the buffer, cell for cell
-    int keys[KeyQueueSize];  // pumpInput queues, takeKey takes
-    int firstKey, keyCount;
+    TextGrid text;         // setColour, putText, clearScreen: the text screen
+    CellGrid shown;        // showCells: what the screen buffer holds
+    bool shownKnown;       // showCells (true), forgetShown (false): shown is the buffer, cell for cell
+    KeyQueue keys;         // pumpInput queues; readKey, the size notice and the alert take
 };
 
 extern WindowsConsole con;
@@ -66,6 +56,8 @@ inline void forgetShown() { con.shownKnown = false; }
 void screenGrid(CellGrid& grid);
 // Shows again, whole, what the game last showed: the text screen or the last frame.
 void redrawShown();
+// Shows the size notice for the console's size now, over the whole screen.
+void drawSizeNotice();
 
 // What a look at the input found.
 struct InputSeen {
@@ -74,12 +66,16 @@ struct InputSeen {
 // Reads every input event that waits (with wait, first waits for one): presses queued as keys, a size
 // change noted. Never blocks without wait.
 InputSeen pumpInput(bool wait);
-// The oldest key queued, NoKey when none.
-int takeKey();
 // Reads the visible size of the game's screen buffer into con.columns and con.rows, and on a change
 // makes the buffer that size.
 void readWindowSize();
 // True while the visible console is smaller than the screen.
 bool tooSmall();
+// While the console is too small: the notice, until it is large enough again or a key says to play on
+// anyway (that key is taken); then what the game showed, whole.
+void showSizeNotice();
+// After a size change: the notice if the console became too small (and the player has not played on
+// past it), else what the game showed, whole.
+void noteResize();
 
 }  // namespace windows_console

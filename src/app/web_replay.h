@@ -13,12 +13,10 @@ char* quendrax_replay_take(uint32_t* length);
 void quendrax_replay_refused(const char* why);
 // The text of the game just ended (played or watched), for the page's offer after it.
 void quendrax_replay_keep(const char* text);
-// The watch line under the screen; nullptr hides it.
-void quendrax_page_watch_line(const char* text);
 }
 
-// At the console's opening: a recording the page was given becomes the game's replay, or a refusal on
-// the page; with none the game is played and recorded in memory.
+// At the start of a game in the page: a recording the page was given becomes the game's replay, or a
+// refusal on the page; with none the game is played and recorded in memory.
 void takePageReplay();
-// At the console's closing: the game's recording handed to the page.
+// At the end of a game in the page: the game's recording handed to the page.
 void keepPageRecording();

@@ -1,6 +1,6 @@
 // Recordings in the page: a recording the page was given is read as the terminal reads its file, and
 // the game's own is handed back as text in the same format.
-#include "console/web/web_replay.h"
+#include "app/web_replay.h"
 
 #include <cstdlib>
 #include <string>
