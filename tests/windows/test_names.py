@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """File names outside ASCII and long paths through the Windows game under Wine: a --replay file is
-opened by its name and read (a file that is no recording is refused with its name, status 2), and a
+opened by its name and read (by the game and by the driver, quendrax-sim.exe) (a file that is no recording is refused with its name, status 2), and a
 --record file is created under its name before the game looks for a console (with none, status 1),
 each given as a path and as a name in the working folder. Wine hands the program its command line in
 UTF-16 from the UTF-8 one the test gives it; the process's ANSI code page is Wine's, for this locale
@@ -9,7 +9,7 @@ UTF-16 from the UTF-8 one the test gives it; the process's ANSI code page is Win
 The game has no console here (its standard input and output are pipes), so nothing is played: what
 is shown is the name's way to the file and back into the game's one line of standard error.
 
-Environment: QUENDRAX_WINE, QUENDRAX_WINDOWS_GAME, WINEPREFIX (a prefix made by prefix.py)."""
+Environment: QUENDRAX_WINE, QUENDRAX_WINDOWS_GAME, QUENDRAX_WINDOWS_SIM, WINEPREFIX (a prefix made by prefix.py)."""
 import os
 import shutil
 import subprocess
@@ -18,6 +18,7 @@ import unittest
 
 WINE = os.environ.get("QUENDRAX_WINE", "wine")
 GAME = os.environ.get("QUENDRAX_WINDOWS_GAME", "")
+SIM = os.environ.get("QUENDRAX_WINDOWS_SIM", "")
 
 # (what, folder, file): folders nest with "/"; the long one makes a path of over 300 characters, past
 # the 260 of Windows's old limit.
@@ -33,12 +34,12 @@ NAMES = [
 WINE_NO_FOLDER = "wine: could not open working directory"
 
 
-def run(args, cwd):
+def run(args, cwd, program=None):
     env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "WINEDEBUG": "-all"}
     for name in ("WINEPREFIX", "HOME", "PATH"):
         if name in os.environ:
             env[name] = os.environ[name]
-    p = subprocess.run([WINE, GAME] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+    p = subprocess.run([WINE, program or GAME] + args, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
     err = p.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
     return p.returncode, err
@@ -79,6 +80,18 @@ class Names(unittest.TestCase):
                 os.remove(on_disk)
                 status, err = run(["--replay", given], cwd)
                 self.assertEqual((status, err), (2, "quendrax: %s: cannot be read: No such file or directory\n" % given))
+
+    def test_the_driver_opens_a_replay_file_by_its_name(self):
+        if not SIM or not os.path.exists(SIM):
+            self.skipTest("no quendrax-sim.exe (QUENDRAX_WINDOWS_SIM)")
+        for what, how, cwd, given, on_disk in self.cases():
+            with self.subTest(what=what, how=how):
+                with open(on_disk, "w") as f:
+                    f.write("not a recording\n")
+                status, err = run(["--replay", given], cwd, SIM)
+                self.skip_for_wine(err)
+                self.assertEqual((status, err.split(": ")[:2]), (2, ["quendrax-sim", given + ":1"]), err)
+                os.remove(on_disk)
 
     def test_a_record_file_is_made_under_its_name(self):
         for what, how, cwd, given, on_disk in self.cases():

@@ -1,21 +1,37 @@
-// Opening a file to read on Windows: the UTF-8 name as the UTF-16 one Windows keeps, so that any name
-// it allows opens, whatever the ANSI code page (which the C runtime's fopen would take the name in).
+// Opening a file to read on Windows: CreateFileW under the UTF-8 name's UTF-16 one, so that any name
+// Windows allows opens, of any length, whatever the ANSI code page (which the C runtime's fopen would
+// take the name in); the handle then becomes the C runtime's stream.
 #include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <fcntl.h>
+#include <io.h>
+#include <string>
 
 #include "system/read_file.h"
+#include "system/windows/wide_path.h"
 
 std::FILE* openFileToRead(const char* path)
 {
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-    if (length <= 0) {
+    std::wstring wide;
+    if (!widePath(path, wide)) {
         errno = EILSEQ;
         return nullptr;
     }
-    std::vector<wchar_t> wide(static_cast<size_t>(length));
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), length);
-    return _wfopen(wide.data(), L"rb");
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errnoOf(GetLastError());
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        errno = EMFILE;
+        return nullptr;
+    }
+    std::FILE* f = _fdopen(fd, "rb");
+    if (!f) _close(fd);
+    return f;
 }

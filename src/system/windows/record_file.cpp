@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <cstring>
-#include <vector>
+
+#include "system/held_file_wait.h"
+#include "system/windows/wide_path.h"
 
 namespace {
 
@@ -44,15 +46,24 @@ std::string errorText(DWORD error)
 bool openRecordFile(const char* path, const char* text, size_t textLength, std::string& why)
 {
     // The path as the player typed it, in UTF-8; a path that is not UTF-8 is refused, never guessed at.
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-    if (length <= 0) {
+    std::wstring wide;
+    if (!widePath(path, wide)) {
         why = "the file name is not UTF-8";
         return false;
     }
-    std::vector<wchar_t> wide(static_cast<size_t>(length));
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), length);
-    const HANDLE handle = CreateFileW(wide.data(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Another program holding the file open sharing it too little (as antivirus, backup and sync tools
+    // do for a moment) is waited for, as the score file waits.
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int tries = 1;; ++tries) {
+        handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+        if (tries >= HeldFileTries) {
+            why = "it is in use by another program";
+            return false;
+        }
+        Sleep(HeldFileNapMs);
+    }
     if (handle == INVALID_HANDLE_VALUE) {
         why = errorText(GetLastError());
         return false;
