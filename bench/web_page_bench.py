@@ -6,7 +6,7 @@ beside native:
                                           [--rounds 3] [--only idle,slow,...]
 
 BUILD is a native build directory with the web build in BUILD/web (./test.sh makes both). Prints the
-page's download size; the time from the start of the load to the first screen on localhost (a first
+page's download on a first visit (each file a fresh browser asks for); the time from the start of the load to the first screen on localhost (a first
 load, then reloads) and on a slow link (150 ms each way and 1.6 Mbit/s, emulated by Chromium, a first
 load of a fresh browser each round); the frames per second and the frame period during play in
 Chromium and in Firefox; the processor time per wall second of Chromium's renderer and GPU processes
@@ -48,7 +48,21 @@ def quiet_seed(sim, seconds):
 
 
 def page_size(page):
-    return {name: os.path.getsize(os.path.join(page, name)) for name in sorted(os.listdir(page))}
+    """The bytes of each file a first visit downloads (the page, what it loads and what its service
+    worker keeps), from a fresh browser; the folder also holds files a first visit never asks for."""
+    server = PageServer(page)
+    b = Browser()
+    try:
+        b.get(server.url)
+        end = time.monotonic() + 30
+        while not b.js("return !!navigator.serviceWorker.controller") and time.monotonic() < end:
+            time.sleep(0.05)
+        served = [path for path, code in server.served if code == 200]
+    finally:
+        b.close()
+        server.close()
+    names = sorted("index.html" if path == "/" else path.lstrip("/") for path in served)
+    return {name: os.path.getsize(os.path.join(page, name)) for name in names}
 
 
 def slow_first_screens(url):

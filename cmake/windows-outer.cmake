@@ -4,8 +4,8 @@
 option(QUENDRAX_WINDOWS "Cross-build the Windows programs with MinGW-w64 and test them under Wine" ${QUENDRAX_TESTS})
 
 set(QUENDRAX_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
-set(QUENDRAX_WINDOWS_TESTS windows_agreement windows_scorefile windows_console_table windows_game windows_names
-  windows_held windows_package)
+set(QUENDRAX_WINDOWS_TESTS windows_agreement windows_recording_large windows_record_targets windows_scorefile
+  windows_console_table windows_game windows_names windows_held windows_package)
 set(QUENDRAX_WINDOWS_SKIP)
 if(NOT QUENDRAX_WINDOWS)
   set(QUENDRAX_WINDOWS_SKIP "Windows build switched off (QUENDRAX_WINDOWS=OFF)")
@@ -59,6 +59,12 @@ set_tests_properties(windows_prefix_removed PROPERTIES FIXTURES_CLEANUP wine TIM
 add_test(NAME windows_agreement
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/windows/agreement.py $<TARGET_FILE:quendrax-sim>
           ${QUENDRAX_WINE} ${QUENDRAX_WINDOWS_DIR}/quendrax-sim.exe 300)
+# Recordings as large as the format allows, and past its limit, through the driver for Windows.
+add_test(NAME windows_recording_large
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/replay/test_large.py ${QUENDRAX_WINE}
+          ${QUENDRAX_WINDOWS_DIR}/quendrax-sim.exe)
+set_tests_properties(windows_recording_large PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 LABELS windows
+  ENVIRONMENT "${QUENDRAX_WINE_ENV}")
 # The score file's rules, in a directory of the test's own.
 add_test(NAME windows_scorefile
   COMMAND ${QUENDRAX_WINE} ${QUENDRAX_WINDOWS_DIR}/quendrax-scorefile-check.exe ${CMAKE_CURRENT_BINARY_DIR}/windows-scorefile)
@@ -74,19 +80,24 @@ add_test(NAME windows_console_table
 add_test(NAME windows_game COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/windows/test_game.py)
 set_tests_properties(windows_agreement PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 LABELS windows
   ENVIRONMENT "${QUENDRAX_WINE_ENV}")
+# What the game does with each kind of --record target, in a tmux pane.
+add_test(NAME windows_record_targets COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/windows/test_record_targets.py)
+set_tests_properties(windows_record_targets PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 240
+  LABELS "windows;tmux" RUN_SERIAL TRUE SKIP_REGULAR_EXPRESSION "skipped 'no quendrax.exe"
+  ENVIRONMENT "${QUENDRAX_WINE_ENV};QUENDRAX_WINE=${QUENDRAX_WINE};QUENDRAX_WINDOWS_GAME=${QUENDRAX_WINDOWS_DIR}/quendrax.exe;QUENDRAX_SIM=$<TARGET_FILE:quendrax-sim>")
 # The tmux tests run alone, as the native ones do.
 set_tests_properties(windows_console_table windows_game PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 180
   LABELS "windows;tmux" RUN_SERIAL TRUE SKIP_REGULAR_EXPRESSION "skipped 'no quendrax.exe"
   ENVIRONMENT "${QUENDRAX_WINE_ENV};QUENDRAX_WINE=${QUENDRAX_WINE};QUENDRAX_WINDOWS_GAME=${QUENDRAX_WINDOWS_DIR}/quendrax.exe")
 # File names outside ASCII and long paths through --replay, --record and the working folder.
 add_test(NAME windows_names COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/windows/test_names.py)
-set_tests_properties(windows_names PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 LABELS windows
-  SKIP_REGULAR_EXPRESSION "skipped 'no quendrax.exe"
+set_tests_properties(windows_names PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 LABELS "windows;tmux"
+  RUN_SERIAL TRUE SKIP_REGULAR_EXPRESSION "skipped 'no quendrax.exe"
   ENVIRONMENT "${QUENDRAX_WINE_ENV};QUENDRAX_WINE=${QUENDRAX_WINE};QUENDRAX_WINDOWS_GAME=${QUENDRAX_WINDOWS_DIR}/quendrax.exe;QUENDRAX_WINDOWS_SIM=${QUENDRAX_WINDOWS_DIR}/quendrax-sim.exe")
 # save.dat and the record file held open by another program, with each sharing it may allow.
 add_test(NAME windows_held COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/windows/test_held.py)
-set_tests_properties(windows_held PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 LABELS windows
-  SKIP_REGULAR_EXPRESSION "skipped 'no "
+set_tests_properties(windows_held PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 LABELS "windows;tmux"
+  RUN_SERIAL TRUE SKIP_REGULAR_EXPRESSION "skipped 'no "
   ENVIRONMENT "${QUENDRAX_WINE_ENV};QUENDRAX_WINE=${QUENDRAX_WINE};QUENDRAX_WINDOWS_GAME=${QUENDRAX_WINDOWS_DIR}/quendrax.exe;QUENDRAX_FILE_HOLDER=${QUENDRAX_WINDOWS_DIR}/quendrax-file-holder.exe;QUENDRAX_SCOREFILE_CHECK=${QUENDRAX_WINDOWS_DIR}/quendrax-scorefile-check.exe")
 # The players' zip, made by tools/build-windows.sh in a directory of its own, twice: the same bytes.
 add_test(NAME windows_package

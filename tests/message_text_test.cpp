@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "console/curses/message_text.h"
+#include "console/message_text.h"
 
 TEST(MessageText, ControlCharactersAreEscapedOnOneShortLine)
 {

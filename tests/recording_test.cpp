@@ -109,7 +109,10 @@ TEST(RecordingText, RefusesABadTextAtItsLine)
          "seed 4294967296 out of range"},
         {"a signed seed", "quendrax-recording 1\nseed -1\nend frames 0\n", 2, "malformed seed"},
         {"a seed with a leading zero", "quendrax-recording 1\nseed 07\nend frames 0\n", 2, "malformed seed"},
-        {"too many frames", head + "keys \\10000001_\nend frames 10000001\n", 3, "a run is"},
+        {"too many frames", head + "keys \\10000001_\nend frames 10000001\n", 3, "more than 10000000 frames"},
+        {"a run past any count", head + "keys \\123456789012345678901234567890_\nend frames 1\n", 3,
+         "more than 10000000 frames"},
+        {"a run past the limit with a bad key", head + "keys \\10000001\\q\nend frames 1\n", 3, "a run is"},
         {"too many frames by lines", head + "keys \\9999999_\nkeys __\nend frames 10000001\n", 4,
          "more than 10000000 frames"},
         {"a won game below level 6", head + "end frames 0 outcome completed level 5 score 1\n", 3,
@@ -133,6 +136,41 @@ TEST(RecordingText, RefusesABadTextAtItsLine)
     RecordingError error;
     EXPECT_TRUE(readRecording(crlf.data(), crlf.size(), r, error)) << error.what;
     EXPECT_EQ(r.keys, (std::vector<uint8_t>{'6', '6', '6', NoKeyByte, '6'}));
+}
+
+// The file the game may record over: one whose first line is this format's, read from its first bytes.
+TEST(RecordingText, KnowsARecordingByItsFirstLine)
+{
+    const struct {
+        std::string start;
+        bool recording;
+    } cases[] = {
+        {"quendrax-recording 1\nseed 7\n", true},
+        {"quendrax-recording 1\r\nseed 7\r\n", true},
+        {"quendrax-recording 1", true},  // a file cut short after its first line is still one
+        {"quendrax-recording 12\n", false},
+        {"quendrax-recording 2\n", false},
+        {"quendrax-recording", false},
+        {"\x10'\0\0", false},  // a score
+        {"#!/bin/sh\n", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(beginsAsRecording(c.start.data(), c.start.size()), c.recording) << c.start;
+}
+
+// What a replay came to against its recorded end, as the driver and the game say it.
+TEST(RecordingText, SaysHowAReplayMissesItsRecordedEnd)
+{
+    Recording r;
+    r.keys.assign(300, NoKeyByte);
+    EXPECT_EQ(endMismatch(r, "lost", 1, 0, 100), "") << "no end recorded";
+    r.outcome = EndLost;
+    r.level = 2;
+    r.score = 5423;
+    EXPECT_EQ(endMismatch(r, "lost", 2, 5423, 300), "");
+    EXPECT_EQ(endMismatch(r, "lost", 2, 5422, 300), "score 5423 recorded, 5422 replayed");
+    EXPECT_EQ(endMismatch(r, "playing", 2, 5423, 299),
+              "outcome lost recorded, playing replayed, frames 300 recorded, 299 replayed");
 }
 
 struct RecordedGame : WorkDirTest {
@@ -187,8 +225,21 @@ TEST_F(RecordedGame, ReplaysToItsRecordedEndWithItsScreensAndNoScoreFile)
     EXPECT_EQ(headless.refreshes, 7) << "title, five level screens, winner";
     EXPECT_EQ(headless.shownScreens.back()[10].find("YOU ARE A WINNER!!!") != std::string::npos, true);
     EXPECT_EQ(headless.watchLine, "QUENDRAX replay 1x, the end: any key");
+    EXPECT_EQ(replayMismatch(), "");
     struct stat st;
     EXPECT_NE(stat("save.dat", &st), 0) << "a replay writes no score file";
+
+    // Watched again with a score in its end line that the game does not reach: said at the end.
+    session.watched.score = score + 1;
+    resetReplay();
+    resetBattlefield();
+    resetHeadless();
+    highScore = 0;
+    runGame();
+    const std::string missed =
+        "score " + std::to_string(score + 1) + " recorded, " + std::to_string(score) + " replayed";
+    EXPECT_EQ(replayMismatch(), missed);
+    EXPECT_EQ(headless.watchLine, "QUENDRAX replay 1x, " + missed + "; any key");
 }
 
 TEST_F(RecordedGame, WatcherKeysPauseStepSpeedUpAndEnd)

@@ -2,8 +2,9 @@
 # Builds the web page and the headless driver for Node.js with Emscripten, installing the Debian
 # packages they need when one is missing:
 #   tools/build-web.sh [DIR]     (default DIR: build-web beside this script's folder)
-# The page is then DIR/page (index.html, which holds the whole game, its service worker sw.js, and its
-# icons and manifest), to be served as static files (tools/serve-web.sh) or opened as a file; DIR also
+# The page is then DIR/page (index.html, its script, style sheet and WebAssembly, its service worker
+# sw.js, its icons and manifest, and the Content-Security-Policy it needs), to be served as static files
+# (tools/serve-web.sh) or opened as a file; DIR also
 # holds quendrax-sim.js, the headless driver, run as: node DIR/quendrax-sim.js --seed 1 --frames 100
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)

@@ -253,22 +253,6 @@ const char* playGame(const Options& o, const std::vector<uint8_t>& keys, uint64_
     }
 }
 
-// What the replay came to against the end the recording states, item by item; empty when they agree.
-std::string endMismatch(const Recording& r, const char* outcome, uint64_t frames)
-{
-    std::string differences;
-    auto compare = [&](const char* item, const std::string& recorded, const std::string& replayed) {
-        if (recorded == replayed) return;
-        if (!differences.empty()) differences += ", ";
-        differences += std::string(item) + " " + recorded + " recorded, " + replayed + " replayed";
-    };
-    compare("outcome", outcomeName(r.outcome), outcome);
-    compare("level", std::to_string(r.level), std::to_string(bf.level));
-    compare("score", std::to_string(r.score), std::to_string(bf.score));
-    compare("frames", std::to_string(r.keys.size()), std::to_string(frames));
-    return differences;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -303,7 +287,7 @@ int main(int argc, char** argv)
     printState(frames, outcome);
     if (o.screen) printScreen();
     std::string mismatch;
-    if (o.replay && recording.outcome != EndUnknown) mismatch = endMismatch(recording, outcome, frames);
+    if (o.replay) mismatch = endMismatch(recording, outcome, bf.level, bf.score, frames);
     // A run whose output did not all arrive (a full disk, a closed pipe) is a failed run, not a quiet one.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "quendrax-sim: could not write standard output: %s\n", std::strerror(errno));

@@ -35,7 +35,8 @@ target_link_libraries(quendrax_web_keymap_tests PRIVATE quendrax_core quendrax_h
   GTest::gtest_main)
 gtest_discover_tests(quendrax_web_keymap_tests DISCOVERY_TIMEOUT 30 PROPERTIES LABELS fast-unit)
 
-set(QUENDRAX_WEB_TESTS web_agreement web_scorefile web_page_chromium web_page_firefox web_replay)
+set(QUENDRAX_WEB_TESTS web_agreement web_recording_large web_scorefile web_page_chromium web_page_firefox web_replay
+  web_controls)
 if(NOT QUENDRAX_WEB)
   foreach(name ${QUENDRAX_WEB_TESTS})
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E echo "web build switched off (QUENDRAX_WEB=OFF)")
@@ -49,6 +50,11 @@ add_test(NAME web_agreement
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/agreement.py $<TARGET_FILE:quendrax-sim>
           ${QUENDRAX_NODE} ${QUENDRAX_WEB_DIR}/quendrax-sim.js 300)
 set_tests_properties(web_agreement PROPERTIES TIMEOUT 300 LABELS web)
+# Recordings as large as the format allows, and past its limit, through the driver for Node.js.
+add_test(NAME web_recording_large
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/replay/test_large.py ${QUENDRAX_NODE}
+          ${QUENDRAX_WEB_DIR}/quendrax-sim.js)
+set_tests_properties(web_recording_large PROPERTIES TIMEOUT 300 LABELS web)
 
 # The score file's table of cases on the page's body, under Node.js.
 add_test(NAME web_scorefile COMMAND ${QUENDRAX_NODE} ${QUENDRAX_WEB_DIR}/quendrax-scorefile-check.js)
@@ -65,8 +71,12 @@ foreach(browser chromium firefox)
     SKIP_REGULAR_EXPRESSION "browser test skipped"
     ENVIRONMENT "QUENDRAX_PAGE=${QUENDRAX_WEB_DIR}/page;QUENDRAX_SIM=$<TARGET_FILE:quendrax-sim>;QUENDRAX_CHROMIUM=${QUENDRAX_CHROMIUM};QUENDRAX_CHROMEDRIVER=${QUENDRAX_CHROMEDRIVER};QUENDRAX_FIREFOX=${QUENDRAX_FIREFOX}")
 endforeach()
-# Recordings in the page: a terminal recording's link, a game saved, linked and opened again, bad links.
-add_test(NAME web_replay COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/test_replay.py)
-set_tests_properties(web_replay PROPERTIES TIMEOUT 240 LABELS web RUN_SERIAL TRUE
-  SKIP_REGULAR_EXPRESSION "browser test skipped"
-  ENVIRONMENT "QUENDRAX_PAGE=${QUENDRAX_WEB_DIR}/page;QUENDRAX_SIM=$<TARGET_FILE:quendrax-sim>;QUENDRAX_CHROMIUM=${QUENDRAX_CHROMIUM};QUENDRAX_CHROMEDRIVER=${QUENDRAX_CHROMEDRIVER}")
+# In Chromium: recordings in the page (a terminal recording's link, a game saved, linked and opened
+# again, bad links), and the page's controls and hosting (touch, keyboard, taps, the replay's pad, the
+# strict policy, a first visit's downloads).
+foreach(name replay controls)
+  add_test(NAME web_${name} COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/web/test_${name}.py)
+  set_tests_properties(web_${name} PROPERTIES TIMEOUT 240 LABELS web RUN_SERIAL TRUE
+    SKIP_REGULAR_EXPRESSION "browser test skipped"
+    ENVIRONMENT "QUENDRAX_PAGE=${QUENDRAX_WEB_DIR}/page;QUENDRAX_SIM=$<TARGET_FILE:quendrax-sim>;QUENDRAX_CHROMIUM=${QUENDRAX_CHROMIUM};QUENDRAX_CHROMEDRIVER=${QUENDRAX_CHROMEDRIVER}")
+endforeach()

@@ -14,7 +14,12 @@ mergeInto(LibraryManager.library, {
     steps: [['up left', 'Numpad7', '7'], ['up', 'Numpad8', '8'], ['up right', 'Numpad9', '9'],
             ['left', 'Numpad4', '4'], null, ['right', 'Numpad6', '6'],
             ['down left', 'Numpad1', '1'], ['down', 'Numpad2', '2'], ['down right', 'Numpad3', '3']],
+    // On the page a face in the dark blue (the player) is drawn in the bright blue of the same hue:
+    // #0000aa is 1.58 : 1 against the black field, a dim dot at a phone's cell size; #5555ff is 4.1 : 1.
+    // The terminal keeps the terminal's colours.
+    faceColours: {1: 9},
     giveUpHold: 800,    // milliseconds the give-up button is held before the game is given up
+    smallestCell: 6,    // CSS pixels of a cell's width under which an upright phone is told to turn
     canvas: null,
     ctx: null,
     cellWidth: 8,
@@ -30,6 +35,7 @@ mergeInto(LibraryManager.library, {
     holdWaiter: null,   // wakes a frame held by the pause
     alertDone: null,    // wakes the game when the alert is dismissed
     giveUpTimer: null,  // runs while the give-up button is held
+    giveUpPointer: null,  // the pointer that holds it
     shows: 0,           // screens handed over, frames of play and text screens together
     paints: 0,          // display frames that painted the canvas
     holds: 0,           // frames held by the pause
@@ -63,8 +69,8 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('keydown', page.onKey, true);
       window.addEventListener('blur', function() { page.pause(); });
       document.addEventListener('visibilitychange', function() { if (document.hidden) page.pause(); });
-      // A touch shows the pad (a laptop's touch screen reports none beforehand); a tap on the field
-      // ends a text screen, and any tap goes on from a pause. Taps in play do nothing else.
+      // A touch shows the pad (a laptop's touch screen reports none beforehand); a tap anywhere but on
+      // the page's controls ends a text screen, and goes on from a pause. Taps in play do nothing else.
       document.addEventListener('pointerdown', function(e) {
         if (e.pointerType === 'touch' && !page.touch) {
           page.touch = true;
@@ -72,18 +78,13 @@ mergeInto(LibraryManager.library, {
           page.redraw();
         }
         if (!page.element('alert').hidden) return;
-        // Buttons act for themselves, paused or not: the pause button's click must not find play
+        // Controls act for themselves, paused or not: the pause button's click must not find play
         // gone on already, nor a step button's press step at once.
-        if (page.paused && !(e.target.closest && e.target.closest('button'))) {
-          e.preventDefault();
-          page.goOn();
-          return;
-        }
-        if (e.target === page.canvas) {
-          e.preventDefault();
-          page.canvas.focus();
-          if (!page.playing) page.sendKey('Space', ' ');
-        }
+        if (e.target.closest && e.target.closest('button, input')) return;
+        e.preventDefault();
+        page.canvas.focus();
+        if (page.paused) page.goOn();
+        else if (!page.playing) page.sendKey('Space', ' ');
       }, true);
       document.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       page.element('pause').addEventListener('click', function() {
@@ -103,47 +104,68 @@ mergeInto(LibraryManager.library, {
       page.steps.forEach(function(step) {
         var button = document.createElement('button');
         button.type = 'button';
-        button.tabIndex = -1;
+        var press;
         if (step) {
           button.setAttribute('aria-label', step[0]);
           button.className = 'step';
           button.textContent = {'up left': '\u2196', 'up': '\u2191', 'up right': '\u2197', 'left': '\u2190',
                                 'right': '\u2192', 'down left': '\u2199', 'down': '\u2193',
                                 'down right': '\u2198'}[step[0]];
-          button.addEventListener('pointerdown', function(e) {
-            e.preventDefault();
+          press = function() {
             if (page.paused) page.goOn();
             else page.sendKey(step[1], step[2]);
-          });
+          };
         } else {
           button.setAttribute('aria-label', 'pause');
           button.className = 'centre';
           button.textContent = '\u2016';
-          button.addEventListener('pointerdown', function(e) {
-            e.preventDefault();
+          press = function() {
             if (page.paused) page.goOn();
             else page.pause();
-          });
+          };
         }
+        // A finger steps as it lands; a click that comes from no pointer (Enter or Space on the
+        // focused button) presses it too.
+        button.addEventListener('pointerdown', function(e) {
+          e.preventDefault();
+          press();
+        });
+        button.addEventListener('click', function(e) { if (e.detail === 0) press(); });
         pad.appendChild(button);
       });
+      // Give up: held for giveUpHold, the button filling meanwhile; lifted, cancelled or slid off
+      // before, nothing. A touch is captured by the button it lands on, which then hears no leaving:
+      // the capture is let go, and every move of the holding pointer is checked against the button.
       var giveUp = page.element('give-up');
+      giveUp.style.transitionDuration = page.giveUpHold + 'ms';
       var release = function() {
         if (page.giveUpTimer !== null) clearTimeout(page.giveUpTimer);
         page.giveUpTimer = null;
+        page.giveUpPointer = null;
         giveUp.classList.remove('holding');
       };
       giveUp.addEventListener('pointerdown', function(e) {
         e.preventDefault();
         if (page.paused) page.goOn();
         release();
+        if (giveUp.hasPointerCapture(e.pointerId)) giveUp.releasePointerCapture(e.pointerId);
+        page.giveUpPointer = e.pointerId;
         giveUp.classList.add('holding');
         page.giveUpTimer = setTimeout(function() {
           release();
           if (page.playing) page.sendKey('Escape', 'Escape');
         }, page.giveUpHold);
       });
+      document.addEventListener('pointermove', function(e) {
+        if (e.pointerId !== page.giveUpPointer) return;
+        var r = giveUp.getBoundingClientRect();
+        if (e.clientX < r.left || e.clientX >= r.right || e.clientY < r.top || e.clientY >= r.bottom) release();
+      }, true);
       ['pointerup', 'pointercancel', 'pointerleave'].forEach(function(kind) { giveUp.addEventListener(kind, release); });
+      // Enter or Space on the focused button: as Esc gives up, which is the keyboard's way.
+      giveUp.addEventListener('click', function(e) {
+        if (e.detail === 0 && page.playing) page.sendKey('Escape', 'Escape');
+      });
     },
 
     // What the tests, the benchmarks and other parts of the page read of the game and use.
@@ -188,6 +210,8 @@ mergeInto(LibraryManager.library, {
           return state;
         },
         pause: function() { page.pause(); },
+        // A key given to the game as if typed: the replay's buttons are its keys.
+        press: function(code, key) { page.sendKey(code, key); },
         goOn: function() { page.goOn(); },
         // Called when a game has ended, before the next starts at the title; another part of the page
         // may put its own step here, and call next() to go on to the title.
@@ -206,16 +230,25 @@ mergeInto(LibraryManager.library, {
       body.classList.toggle('touch', page.touch);
       body.classList.toggle('upright', page.touch && upright);
       page.element('keys').textContent = page.touch
-          ? 'Tap the field to begin. The pad steps; \u2016 pauses; hold give up to end the game.'
+          ? 'Tap to begin. The pad steps; \u2016 pauses; hold give up to end the game.'
           : 'Step: numeric keypad, arrows, or the letters around S (Q W E, A D, Z X C). Esc: give up. P: pause.';
       var pad = page.element('controls');
       // The room the recordings' bar takes under the screen (web/quendrax_replay_pre.js).
       var below = Module['quendraxReplay'] ? Module['quendraxReplay'].room() : 0;
-      var roomWidth = window.innerWidth, roomHeight = window.innerHeight - page.element('bar').offsetHeight - below;
+      // The field's edge takes a CSS pixel on each side.
+      var roomWidth = window.innerWidth - 2, roomHeight = window.innerHeight - page.element('bar').offsetHeight - below - 2;
+      var turn = page.element('turn');
+      turn.hidden = true;
       if (page.touch && upright) roomHeight -= pad.offsetHeight;
       else if (page.touch) roomWidth -= pad.offsetWidth;
       var width = Math.floor(Math.min(roomWidth * ratio / page.columns, roomHeight * ratio / (2 * page.rows)));
       if (width < 2) width = 2;
+      // Upright, a phone's cells are too small to see the soldier by: the notice asks for landscape.
+      if (page.touch && upright && width / ratio < page.smallestCell) {
+        turn.hidden = false;
+        var less = Math.floor((roomHeight - turn.offsetHeight - 6) * ratio / (2 * page.rows));
+        if (less < width) width = Math.max(2, less);
+      }
       page.cellWidth = width;
       page.cellHeight = 2 * width;
       page.canvas.width = page.columns * page.cellWidth;
@@ -329,8 +362,10 @@ mergeInto(LibraryManager.library, {
       case 0x2584: ctx.fillStyle = fg; ctx.fillRect(x, y + h / 2, w, h / 2); return;
       case 0x2580: ctx.fillStyle = fg; ctx.fillRect(x, y, w, h / 2); return;
       case 0x2591: ctx.fillStyle = page.shade(fg); ctx.fillRect(x, y, w, h); return;
-      case 0x263a: page.face(cx, cy, w, fg, bg, false); return;
-      case 0x263b: page.face(cx, cy, w, fg, bg, true); return;
+      case 0x263a: case 0x263b:
+        var lifted = page.faceColours[((v >>> 21) & 7) + ((v >>> 27) & 1 ? 8 : 0)];
+        page.face(cx, cy, w, lifted === undefined ? fg : page.palette[lifted], bg, picture === 0x263b);
+        return;
       case 0x2666:
         ctx.fillStyle = fg;
         ctx.beginPath();
@@ -360,6 +395,14 @@ mergeInto(LibraryManager.library, {
         if (e.key === 'Enter' || e.key === ' ' || e.key === 'Escape') page.dismissAlert();
         return;
       }
+      // The page's own controls: Tab moves the focus through them (it is no key of the game's on the
+      // page), and Enter or Space press the one that has it, in play or not. Every other key is the
+      // game's, wherever the focus.
+      var focused = document.activeElement;
+      var onControl = focused && focused !== page.canvas && focused !== document.body && focused.closest &&
+                      !!focused.closest('button, input');
+      if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey) return;
+      if (onControl && (e.key === 'Enter' || e.key === ' ')) return;
       if (e.ctrlKey || e.altKey || e.metaKey) {
         if (!(e.ctrlKey && e.altKey && !e.metaKey)) return;  // the browser's; Ctrl and Alt may be AltGr
       } else if (e.key === 'Shift' || e.key === 'CapsLock' || e.key === 'NumLock') {

@@ -11,6 +11,15 @@
   var WatchKey = 'quendrax/watch';    // a recording to watch on the next load
   var LastKey = 'quendrax/last';      // the text of the last game, played or watched
   var MostLinkBytes = 8 * 1000 * 1000;  // of a link's recording, unpacked
+  // The replay's controls, each a key of the watcher's: in the bar, and on a touch screen in the pad's
+  // place. Each: its text, the key's code and value, and its name, which tells it from the game's pause.
+  var Controls = [['Pause', 'Space', ' ', 'Pause the replay'], ['Step', 'Period', '.', 'Step one frame'],
+                  ['Slower', 'Minus', '-', 'Slower'], ['Faster', 'Equal', '+', 'Faster'],
+                  ['End', 'Escape', 'Escape', 'End the replay']];
+
+  // The page's own address without its fragment: from a file (whose origin may read "null"), at any
+  // path and on any host, the link and the page loaded again are this page.
+  function here() { return location.href.replace(/#.*$/, ''); }
 
   var replay = {
     text: null,     // the recording to watch, once unpacked
@@ -34,6 +43,10 @@
       var line = document.getElementById('replay-line');
       line.textContent = text || '';
       document.getElementById('replay-controls').hidden = text === null;
+      if (document.body.classList.contains('replaying') !== (text !== null)) {
+        document.body.classList.toggle('replaying', text !== null);
+        window.dispatchEvent(new Event('resize'));  // the pad's place holds other buttons
+      }
       replay.fit();
     },
     say: function(message) {
@@ -55,43 +68,36 @@
     // The bar at the foot of the page: the message, the watch line and its buttons, the offer.
     build: function() {
       if (replay.bar) return;
-      var style = document.createElement('style');
-      style.textContent =
-          '#replay-bar { position: fixed; left: 0; right: 0; bottom: 0; display: flex; flex-wrap: wrap;' +
-          ' gap: 0.4em; align-items: center; justify-content: center; padding: 0.3em;' +
-          ' font: 14px "DejaVu Sans Mono", monospace; color: #ccc; background: rgba(0,0,0,0.8); }' +
-          '#replay-bar button, #replay-bar label { font: inherit; color: #fff; background: #0000aa;' +
-          ' border: 1px solid #fff; padding: 0.1em 0.6em; cursor: pointer; }' +
-          '#replay-bar [hidden] { display: none; }' +
-          'body { box-sizing: border-box; }' +
-          '#replay-message { color: #ff5555; }' +
-          '#replay-link { width: 16em; font: inherit; }' +
-          'body.replay-drop { outline: 3px dashed #5555ff; outline-offset: -6px; }';
-      document.head.appendChild(style);
+      var buttons = function(kind) {
+        return Controls.map(function(c) {
+          return '<button type="button" class="' + kind + '" data-code="' + c[1] + '" data-key="' + c[2] +
+                 '" aria-label="' + c[3] + '">' + c[0] + '</button>';
+        }).join('');
+      };
       var bar = document.createElement('div');
       bar.id = 'replay-bar';
       bar.innerHTML =
           '<span id="replay-message" role="alert" hidden></span>' +
           '<span id="replay-controls" hidden><span id="replay-line"></span> ' +
-          '<button type="button" data-key=" " data-code="Space">Pause</button>' +
-          '<button type="button" data-key="-" data-code="Minus">Slower</button>' +
-          '<button type="button" data-key="+" data-code="Equal">Faster</button>' +
-          '<button type="button" data-key="." data-code="Period">Step</button>' +
-          '<button type="button" data-key="Escape" data-code="Escape">End</button></span>' +
+          '<span id="replay-buttons">' + buttons('replay-key') + '</span></span>' +
           '<span id="replay-offer" hidden>Last game: ' +
           '<button type="button" id="replay-again">Watch again</button>' +
           '<button type="button" id="replay-save">Save as file</button>' +
           '<button type="button" id="replay-copy">Copy link</button>' +
           '<input id="replay-link" readonly hidden aria-label="Link to the last game"></span>' +
-          '<label>Open a recording<input type="file" id="replay-file" hidden></label>';
+          '<button type="button" id="replay-open">Open a recording</button>' +
+          '<input type="file" id="replay-file" hidden aria-label="Recording to watch">';
+      var pad = document.createElement('div');
+      pad.id = 'replay-pad';
+      pad.innerHTML = buttons('replay-key');
+      document.getElementById('controls').appendChild(pad);
       document.body.appendChild(bar);
       replay.bar = bar;
-      // The buttons never take the focus, so the keys keep going to the game.
+      // Clicked, the buttons do not take the focus, so that Enter and Space keep going to the game;
+      // reached by Tab they do, and press on Enter and Space (web/quendrax_page.js).
       bar.addEventListener('mousedown', function(e) { if (e.target.tagName === 'BUTTON') e.preventDefault(); });
-      Array.prototype.forEach.call(bar.querySelectorAll('button[data-key]'), function(b) {
-        b.addEventListener('click', function() {
-          window.dispatchEvent(new KeyboardEvent('keydown', {key: b.dataset.key, code: b.dataset.code}));
-        });
+      Array.prototype.forEach.call(document.querySelectorAll('button.replay-key'), function(b) {
+        b.addEventListener('click', function() { window.quendrax.press(b.dataset.code, b.dataset.key); });
       });
       document.getElementById('replay-again').addEventListener('click', function() {
         var last = sessionStorage.getItem(LastKey);
@@ -99,6 +105,9 @@
       });
       document.getElementById('replay-save').addEventListener('click', replay.save);
       document.getElementById('replay-copy').addEventListener('click', replay.copyLink);
+      document.getElementById('replay-open').addEventListener('click', function() {
+        document.getElementById('replay-file').click();
+      });
       document.getElementById('replay-file').addEventListener('change', function(e) {
         if (e.target.files.length) replay.open(e.target.files[0]);
       });
@@ -126,7 +135,7 @@
         replay.say('The recording is too large for this page to keep.');
         return;
       }
-      location.replace(location.pathname + location.search);
+      location.replace(here());
     },
     open: function(file) {
       // Far beyond any recording the game writes; a larger file is not read at all.
@@ -172,7 +181,7 @@
         for (var i = 0; i < bytes.length; i += 0x8000)
           binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
         var code = btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
-        return location.origin + location.pathname + location.search + LinkPrefix + code;
+        return here() + LinkPrefix + code;
       });
     },
     unpack: function(code) {
@@ -205,7 +214,7 @@
   var asked = null;
   if (location.hash.indexOf(LinkPrefix) === 0) {
     asked = location.hash.substring(LinkPrefix.length);
-    history.replaceState(null, '', location.pathname + location.search);
+    history.replaceState(null, '', here());
   } else {
     try {
       replay.text = sessionStorage.getItem(WatchKey);

@@ -10,10 +10,10 @@
 #include "console/alert.h"
 
 int32_t highScore = 0;
+const char scoreFileName[] = "save.dat";
 
 namespace {
 
-const char scoreFileName[] = "save.dat";
 const char storeFailedText[] = "fuck";
 const char storeFailedCaption[] = "shit feast";
 

@@ -6,7 +6,8 @@
 
 #include "system/scorefile.h"
 
-extern int32_t highScore;  // 0 at start; loadHighScore; set by the caller before saveHighScore
+extern int32_t highScore;           // 0 at start; loadHighScore; set by the caller before saveHighScore
+extern const char scoreFileName[];  // "save.dat": never a recording's file
 
 // Takes the high score from the file when it can be read (a read-only file included); silent when not.
 void loadHighScore();

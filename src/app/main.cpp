@@ -6,10 +6,12 @@
 
 #include "app/entry.h"
 #include "app/help_text.h"
+#include "app/highscore.h"
 #include "app/replay.h"
 #include "app/sequence.h"
 #include "app/session.h"
 #include "console/console.h"
+#include "console/message_text.h"
 
 namespace {
 
@@ -85,15 +87,30 @@ int playCommandLine(int argc, char** argv)
         }
         session.replaying = true;
     }
+    // The terminal first: a game that cannot start in it never touches the record file.
+    if (!openConsole()) return 1;
     // Said before the game starts, not found out at its end.
-    if (o.record && !startRecording(o.record, why)) {
-        std::fprintf(stderr, "quendrax: cannot write %s: %s\n", o.record, why.c_str());
+    if (o.record && !startRecording(o.record, scoreFileName, why)) {
+        closeConsole();
+        std::fprintf(stderr, "quendrax: cannot write %s: %s\n", messageText(o.record).c_str(), why.c_str());
         return 1;
     }
-    if (!openConsole()) return 1;
-    keepRecordingOnSignals();
     runGame();
-    if (session.replaying) resetReplay();
+    std::string mismatch;
+    if (session.replaying) {
+        mismatch = replayMismatch();
+        resetReplay();
+    }
     closeConsole();
-    return 0;
+    int status = 0;
+    if (!stopRecording(why)) {
+        std::fprintf(stderr, "quendrax: the recording in %s %s\n", messageText(o.record).c_str(),
+                     why.c_str());
+        status = 1;
+    }
+    if (!mismatch.empty()) {
+        std::fprintf(stderr, "quendrax: replay does not match its recorded end: %s\n", mismatch.c_str());
+        status = 1;
+    }
+    return status;
 }

@@ -41,8 +41,17 @@ struct RecordingError {
 // well-formed recording of this version, or holds more than mostFrames. `out` is then unspecified.
 bool readRecording(const char* text, size_t length, Recording& out, RecordingError& error,
                    uint64_t mostFrames = MostRecordedFrames);
-// Reads the recording in the file at path as readRecording does. False, with one line in message
-// ("PATH:LINE: what is wrong", or "PATH: why it cannot be read"), when the file is no good recording.
+// Reads the recording in the file at path as readRecording does, whatever its length up to the longest
+// text a recording can have. False, with one line in message ("PATH:LINE: what is wrong", or "PATH: why
+// it cannot be read", the path escaped as messageText does), when the file is no good recording.
 bool readRecordingFile(const char* path, Recording& out, std::string& message);
 // The outcome as the driver names it: "lost", "completed", or "" for an unknown one.
 const char* outcomeName(RecordedOutcome outcome);
+// Whether a text's first line (of the first bytes of a file) is this format's: a file the game may
+// record over.
+bool beginsAsRecording(const char* text, size_t length);
+// What a replay came to against the end its recording states, item by item ("score 5423 recorded,
+// 5422 replayed", joined by ", "); empty when they agree or the recording states no end. outcome is
+// the replay's: "lost", "completed", or "playing" for a game still in play.
+std::string endMismatch(const Recording& r, const char* outcome, int32_t level, int32_t score,
+                        uint64_t frames);

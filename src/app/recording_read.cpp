@@ -2,16 +2,29 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "app/recording.h"
 #include "app/recording_notation.h"
 #include "battlefield/levels.h"
 #include "console/keycodes.h"
+#include "console/message_text.h"
 #include "system/read_file.h"
 
 using namespace recording_notation;
 
 namespace {
+
+constexpr uint64_t decimalDigits(uint64_t n) { return n < 10 ? 1 : 1 + decimalDigits(n / 10); }
+
+// The longest text a recording of at most MostRecordedFrames frames can have: every frame a \xHH alone
+// on a keys line ended by \r\n, after the longest seed line and before the longest end line. A reader
+// need read no further to judge a file.
+constexpr uint64_t LongestRecordingText =
+    (sizeof FormatName - 1) + 1 + (sizeof FormatVersion - 1) + 2 + (sizeof "seed 4294967295\r\n" - 1) +
+    MostRecordedFrames * (sizeof "keys \\xff\r\n" - 1) + (sizeof "end frames " - 1) +
+    decimalDigits(MostRecordedFrames) + (sizeof " outcome completed level " - 1) +
+    decimalDigits(LastLevel + 1) + (sizeof " score -2147483648\r\n" - 1);
 
 // Reading: a line at a time, each split off the text with its number.
 struct Reader {
@@ -27,25 +40,25 @@ struct Reader {
         error->what = what;
         return false;
     }
-    // The next line without its end ("\n", or "\r\n"); false at the end of the text. A last line without
-    // its end is a file cut short.
-    bool next(std::string& line, bool& whole)
+    // The next line without its end ("\n", or "\r\n"), in place in the text; false at the end of the
+    // text. A last line without its end is a file cut short.
+    bool next(std::string_view& line, bool& whole)
     {
         if (at >= length) return false;
         ++lineNumber;
         const char* start = text + at;
         const void* nl = std::memchr(start, '\n', length - at);
         const size_t n = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) : length - at;
-        line.assign(start, n);
+        line = std::string_view(start, n);
         whole = nl != nullptr;
         at += n + (nl ? 1 : 0);
-        if (whole && !line.empty() && line.back() == '\r') line.pop_back();
+        if (whole && !line.empty() && line.back() == '\r') line.remove_suffix(1);
         return true;
     }
 };
 
 // A whole decimal number, no sign, no leading zero, up to `most`.
-bool readCount(const std::string& s, uint64_t most, uint64_t& out)
+bool readCount(std::string_view s, uint64_t most, uint64_t& out)
 {
     if (s.empty() || s.size() > 20 || (s.size() > 1 && s[0] == '0')) return false;
     uint64_t v = 0;
@@ -58,7 +71,7 @@ bool readCount(const std::string& s, uint64_t most, uint64_t& out)
     return true;
 }
 
-bool readSigned(const std::string& s, int32_t& out)
+bool readSigned(std::string_view s, int32_t& out)
 {
     const bool negative = !s.empty() && s[0] == '-';
     uint64_t v = 0;
@@ -76,7 +89,7 @@ int hexDigit(char c)
 }
 
 // One frame's key at s[i]: the byte, and i moved past it; false when no key of the notation is there.
-bool readOneKey(const std::string& s, size_t& i, uint8_t& b)
+bool readOneKey(std::string_view s, size_t& i, uint8_t& b)
 {
     const char c = s[i];
     if (c == '_') return b = NoKeyByte, ++i, true;
@@ -95,9 +108,9 @@ bool readOneKey(const std::string& s, size_t& i, uint8_t& b)
     return true;
 }
 
-std::string shown(const std::string& s, size_t from, size_t most = 8)
+std::string shown(std::string_view s, size_t from, size_t most = 8)
 {
-    std::string piece = s.substr(from, most);
+    const std::string_view piece = s.substr(from, most);
     std::string out;
     for (char c : piece) {
         if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) {
@@ -111,44 +124,44 @@ std::string shown(const std::string& s, size_t from, size_t most = 8)
     return out;
 }
 
-bool readKeysLine(Reader& rd, const std::string& s, Recording& out, uint64_t mostFrames)
+bool readKeysLine(Reader& rd, std::string_view s, Recording& out, uint64_t mostFrames)
 {
     if (s.size() == 0) return rd.fail("a keys line with no keys");
+    const auto tooMany = [&] { return rd.fail("more than " + std::to_string(mostFrames) + " frames"); };
     for (size_t i = 0; i < s.size();) {
         const size_t start = i;
         uint64_t count = 1;
         uint8_t b = 0;
         if (s[i] == RunMark && i + 1 < s.size() && digit(s[i + 1])) {
-            const std::string runForm =
-                "key '" + shown(s, start) +
-                "' outside the notation (a run is \\NK: N from 2, K one key, not a run)";
             size_t j = i + 1;
             while (j < s.size() && digit(s[j])) ++j;
-            if (!readCount(s.substr(i + 1, j - i - 1), mostFrames, count) || count < 2)
-                return rd.fail(runForm);
+            const std::string_view digits = s.substr(i + 1, j - i - 1);
+            // A count of any size is read as one, so that a run past the limit is said to be so.
+            const bool wellFormed = digits[0] != '0' && !(digits.size() == 1 && digits[0] == '1');
             i = j;
-            if (i >= s.size() || (s[i] == RunMark && i + 1 < s.size() && digit(s[i + 1])) ||
+            if (!wellFormed || i >= s.size() || (s[i] == RunMark && i + 1 < s.size() && digit(s[i + 1])) ||
                 !readOneKey(s, i, b))
-                return rd.fail(runForm);
+                return rd.fail("key '" + shown(s, start) +
+                               "' outside the notation (a run is \\NK: N from 2, K one key, not a run)");
+            if (!readCount(digits, mostFrames, count)) return tooMany();
         } else if (!readOneKey(s, i, b)) {
             return rd.fail("key '" + shown(s, start) + "' outside the notation");
         }
-        if (count > mostFrames - out.keys.size())
-            return rd.fail("more than " + std::to_string(mostFrames) + " frames");
+        if (count > mostFrames - out.keys.size()) return tooMany();
         out.keys.insert(out.keys.end(), static_cast<size_t>(count), b);
     }
     return true;
 }
 
 // "end frames N", then optionally " outcome lost|completed level L score S".
-bool readEndLine(Reader& rd, const std::string& s, Recording& out)
+bool readEndLine(Reader& rd, std::string_view s, Recording& out)
 {
     std::vector<std::string> words;
     size_t i = 0;
     while (i <= s.size()) {
         const size_t sp = s.find(' ', i);
-        const size_t end = sp == std::string::npos ? s.size() : sp;
-        words.push_back(s.substr(i, end - i));
+        const size_t end = sp == std::string_view::npos ? s.size() : sp;
+        words.emplace_back(s.substr(i, end - i));
         i = end + 1;
     }
     const char* form =
@@ -188,14 +201,14 @@ bool readRecording(const char* text, size_t length, Recording& out, RecordingErr
 {
     out = Recording{};
     Reader rd{text, length, 0, 0, &error};
-    std::string line;
+    std::string_view line;
     bool whole = false;
     if (!rd.next(line, whole))
         return rd.lineNumber = 1, rd.fail("not a quendrax recording (the file is empty)");
     const std::string prefix = std::string(FormatName) + " ";
     if (line.compare(0, prefix.size(), prefix) != 0)
         return rd.fail("not a quendrax recording (its first line is not '" + prefix + FormatVersion + "')");
-    const std::string version = line.substr(prefix.size());
+    const std::string_view version = line.substr(prefix.size());
     if (version != FormatVersion)
         return rd.fail("recording of format version '" + shown(version, 0) + "'; this game reads version " +
                        FormatVersion);
@@ -226,33 +239,61 @@ bool readRecording(const char* text, size_t length, Recording& out, RecordingErr
     }
 }
 
+bool beginsAsRecording(const char* text, size_t length)
+{
+    const std::string first = std::string(FormatName) + " " + FormatVersion;
+    const std::string_view start(text, length);
+    if (start.compare(0, first.size(), first) != 0) return false;
+    const std::string_view rest = start.substr(first.size());
+    return rest.empty() || rest[0] == '\n' || rest.compare(0, 2, "\r\n") == 0 || rest == "\r";
+}
+
 bool readRecordingFile(const char* path, Recording& out, std::string& message)
 {
-    // A file far larger than the most frames could take in runs of one key is no recording.
-    constexpr size_t MostBytes = 8 * MostRecordedFrames;
+    const std::string shownPath = messageText(path);
     std::FILE* f = openFileToRead(path);
     if (!f) {
-        message = std::string(path) + ": cannot be read: " + std::strerror(errno);
+        message = shownPath + ": cannot be read: " + std::strerror(errno);
         return false;
     }
+    // Read up to one byte past the longest text a recording can have: whatever is shorter is read
+    // whole and judged line by line.
     std::string text;
     char buffer[65536];
     size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() <= MostBytes)
+    while (text.size() <= LongestRecordingText && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
         text.append(buffer, n);
     const bool failed = std::ferror(f) != 0;
     const int readErrno = errno;
     std::fclose(f);
     if (failed) {
-        message = std::string(path) + ": cannot be read: " + std::strerror(readErrno);
+        message = shownPath + ": cannot be read: " + std::strerror(readErrno);
         return false;
     }
-    if (text.size() > MostBytes) {
-        message = std::string(path) + ": too large for a recording";
+    if (text.size() > LongestRecordingText) {
+        message = shownPath + ": too large for a recording: over " + std::to_string(LongestRecordingText) +
+                  " bytes, the longest text of " + std::to_string(MostRecordedFrames) + " frames";
         return false;
     }
     RecordingError error;
     if (readRecording(text.data(), text.size(), out, error)) return true;
-    message = std::string(path) + ":" + std::to_string(error.line) + ": " + error.what;
+    message = shownPath + ":" + std::to_string(error.line) + ": " + error.what;
     return false;
+}
+
+std::string endMismatch(const Recording& r, const char* outcome, int32_t level, int32_t score,
+                        uint64_t frames)
+{
+    std::string differences;
+    if (r.outcome == EndUnknown) return differences;
+    auto compare = [&](const char* item, const std::string& recorded, const std::string& replayed) {
+        if (recorded == replayed) return;
+        if (!differences.empty()) differences += ", ";
+        differences += std::string(item) + " " + recorded + " recorded, " + replayed + " replayed";
+    };
+    compare("outcome", outcomeName(r.outcome), outcome);
+    compare("level", std::to_string(r.level), std::to_string(level));
+    compare("score", std::to_string(r.score), std::to_string(score));
+    compare("frames", std::to_string(r.keys.size()), std::to_string(frames));
+    return differences;
 }

@@ -7,7 +7,9 @@
 
 #include "app/play.h"
 #include "app/session.h"
+#include "battlefield/battlefield.h"
 #include "battlefield/draw.h"
+#include "battlefield/levels.h"
 #include "console/console.h"
 #include "console/keycodes.h"
 #include "system/clock.h"
@@ -23,6 +25,7 @@ struct Watch {
     bool paused = false;   // takeControls
     bool stepOne = false;  // takeControls: one frame to play while paused
     bool ended = false;    // takeControls, replayLevel (the recording ran out)
+    bool ranOut = false;   // replayLevel: the recording ran out in play
     char shown[80] = "";   // tellWatcher: the line last shown
 };
 
@@ -38,6 +41,17 @@ void tellWatcher(const char* state)
 }
 
 void showState() { tellWatcher(watch.paused ? "paused" : ""); }
+
+// The watch line at the end: plain, or what differs from the recorded end where it fits on the line
+// (all of it is said again on leaving).
+void tellEnd(const char* plain)
+{
+    constexpr size_t Room = sizeof watch.shown - 1 - sizeof "QUENDRAX replay 16x, " + 1;
+    const std::string mismatch = replayMismatch();
+    const std::string said = mismatch + "; any key";
+    if (mismatch.empty()) tellWatcher(plain);
+    else tellWatcher(said.size() <= Room ? said.c_str() : "not as recorded (said on leaving); any key");
+}
 
 // Acts on every key the watcher has pressed since the last look.
 void takeControls()
@@ -81,7 +95,8 @@ FrameResult replayLevel()
             if (watch.nextKey >= r.keys.size()) {
                 // A recording that stops in play (its game was killed) ends there, on its last frame.
                 watch.ended = true;
-                tellWatcher("end of the recording: any key");
+                watch.ranOut = true;
+                tellEnd("end of the recording: any key");
                 setNoDelay(false);
                 readKey();
                 return FrameGoOn;
@@ -98,7 +113,7 @@ void holdReplayScreen(bool last)
     if (watch.ended) return;
     watch.shown[0] = '\0';
     if (last) {
-        tellWatcher("the end: any key");
+        tellEnd("the end: any key");
         readKey();
         return;
     }
@@ -112,6 +127,13 @@ void holdReplayScreen(bool last)
 }
 
 bool replayEnded() { return watch.ended; }
+
+std::string replayMismatch()
+{
+    if (watch.ended && !watch.ranOut) return "";
+    const char* outcome = watch.ranOut ? "playing" : bf.level > LastLevel ? "completed" : "lost";
+    return endMismatch(session.watched, outcome, bf.level, bf.score, watch.nextKey);
+}
 
 void resetReplay()
 {

@@ -2,6 +2,8 @@
 // sets, and its text screens held for a while instead of waiting for a key.
 #pragma once
 
+#include <string>
+
 #include "battlefield/frame.h"
 
 // Plays the current level back from the recording, drawn as in play, until it is won (FrameWon) or
@@ -14,5 +16,9 @@ FrameResult replayLevel();
 void holdReplayScreen(bool last);
 // The watcher has ended the replay.
 bool replayEnded();
+// What the end the replay came to (the game's end, or the recording's last frame in play) differs in
+// from the end the recording states, as endMismatch says it; empty while it agrees, when the
+// recording states none, or when the watcher ended the replay first. Said on the watch line at the end.
+std::string replayMismatch();
 // Back to the start of the recording at 1x, not paused: a new replay.
 void resetReplay();

@@ -29,22 +29,40 @@ uint32_t gameSeed()
     return seed;
 }
 
-bool startRecording(const char* path, std::string& why)
+bool startRecording(const char* path, const char* scoreFile, std::string& why)
 {
-    // Its first text (seed 0 and no frames, written again once the seed is chosen) is written at once,
-    // so that a file that takes nothing is said now.
+    RecordFileFound found;
+    if (!openRecordFile(path, scoreFile, found, why)) return false;
+    // A recording is replaced, and an empty file; anything else is some other file, never written.
+    if (!found.start.empty() && !beginsAsRecording(found.start.data(), found.start.size())) {
+        closeRecordFile();
+        why = "it holds something other than a recording";
+        return false;
+    }
+    // A first text (seed 0 and no frames) goes to the temporary file alone, so that a file system
+    // that takes nothing is said now.
     const std::string first = recordingText(session.taken);
-    if (!openRecordFile(path, first.data(), first.size(), why)) return false;
+    if (!probeRecordFile(first.data(), first.size(), why)) {
+        closeRecordFile();
+        return false;
+    }
     // All the room the recording can take, kept from the start: its keys never move, so a signal
     // handler can write them out. Pages are only touched as the keys arrive.
     session.taken.keys.reserve(MostRecordedFrames);
     session.recording = true;
+    catchEndingSignals(saveRecording);
     return true;
 }
 
-void keepRecordingOnSignals()
+bool stopRecording(std::string& why)
 {
-    if (session.recording) catchEndingSignals(saveRecording);
+    if (!session.recording) return true;
+    closeRecordFile();
+    if (session.saveError == 0) return true;
+    const std::string error = recordFileErrorText(session.saveError);
+    why = session.savedFrames < 0 ? "could not be saved: " + error
+                                  : "stops at frame " + std::to_string(session.savedFrames) + ": " + error;
+    return false;
 }
 
 void recordKey(uint8_t key)
@@ -76,8 +94,10 @@ void recordEnd()
 
 void saveRecording()
 {
+    const sig_atomic_t frames = session.takenFrames;
     beginRecordFile();
-    writeRecording(session.taken, static_cast<size_t>(session.takenFrames),
-                   RecordingSink{toRecordFile, nullptr});
-    endRecordFile();
+    writeRecording(session.taken, static_cast<size_t>(frames), RecordingSink{toRecordFile, nullptr});
+    const int error = endRecordFile();
+    session.saveError = error;
+    if (error == 0) session.savedFrames = frames;
 }

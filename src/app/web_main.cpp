@@ -18,7 +18,6 @@ int main(int, char**)
     highScore = 0;
     if (!openConsole()) return 1;
     takePageReplay();
-    keepRecordingOnSignals();
     runGame();
     if (session.replaying) resetReplay();
     keepPageRecording();

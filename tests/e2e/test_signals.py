@@ -20,6 +20,7 @@ from concurrent.futures import ThreadPoolExecutor
 
 from harness import GAME, game_in_shell, shell_quote
 
+SIM = os.environ.get("QUENDRAX_SIM", "")
 STEPS_GAME = os.environ.get("QUENDRAX_STEPS", "")
 # The steps of the console's opening and closing, as the test build names them.
 OPENING = ["signals held", "newterm", "cursor hidden", "input modes", "first endwin", "first doupdate",
@@ -58,7 +59,7 @@ CURSOR_OFF, CURSOR_ON = b"\x1b[?25l", b"\x1b[?25h"
 # A mini shell with job control, run as the session leader of the test's terminal: it starts the game
 # in a process group of its own in the foreground, and when the game stops it notes the terminal's
 # local modes, waits a moment and brings the game back to the foreground, as `fg` does. What happens
-# is written to the file named first, a line each.
+# (the game's process first) is written to the file named first, a line each.
 JOB_SHELL = r"""
 import os, signal, sys, termios, time
 log = open(sys.argv[1], "a", buffering=1)
@@ -71,6 +72,7 @@ if child == 0:
     os.execv(sys.argv[2], sys.argv[2:])
 os.setpgid(child, child)
 os.tcsetpgrp(0, child)
+log.write("pid %d\n" % child)
 while True:
     _, status = os.waitpid(child, os.WUNTRACED)
     if os.WIFSTOPPED(status):
@@ -305,6 +307,103 @@ class Signals(unittest.TestCase):
             results = list(pool.map(one, OPENING + CLOSING))
         failed = ["%r: %s" % (step, wrong) for step, wrong in zip(OPENING + CLOSING, results) if wrong]
         self.assertEqual(failed, [])
+
+    def test_every_ending_signal_after_a_stop_saves_the_recording(self):
+        """Played under 100 frames (so no save of every second has come), stopped with the suspend key and
+        continued, maybe resized, then ended by the signal, or sent it while stopped: the file holds the
+        frames played, and replays to its last one."""
+        def one(sig, when):
+            cwd = self.workdir("recorded-%s-%d" % (when, sig))
+            log = os.path.join(cwd, ".jobs")
+            run = Run([sys.executable, "-c", JOB_SHELL, log, GAME, "--seed", "5", "--record", "game.quendrax"], cwd)
+            try:
+                run.wait_output(b"HIGHSCORE")
+                run.type(b"x")
+                time.sleep(0.3)
+                run.type(b"\x1a")
+                deadline = time.time() + 5
+                while "stopped" not in (contents(log) if os.path.exists(log) else ""):
+                    if time.time() > deadline:
+                        return "never stopped"
+                    time.sleep(0.01)
+                # The game itself, not the job shell in front of it.
+                game = [int(line.split()[1]) for line in contents(log).split("\n") if line.startswith("pid ")][0]
+                if when != "stopped":  # stopped, the shell continues the game a moment after the signal
+                    time.sleep(0.4)
+                    if when == "resized":
+                        fcntl.ioctl(run.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 30, 90, 0, 0))
+                        time.sleep(0.1)
+                os.kill(game, sig)
+                run.wait(5)
+                events = contents(log).split("\n")
+                if "ended %d" % -sig not in events:
+                    return "ended otherwise: %r" % events
+                p = subprocess.run([SIM, "--replay", os.path.join(cwd, "game.quendrax")], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True, timeout=30)
+                frames = int(p.stdout.split("\n")[0].split()[1]) if p.returncode == 0 else -1
+                if p.returncode != 0 or frames <= 0:
+                    return "the recording holds %d frames: %s" % (frames, p.stderr.strip())
+                if os.path.exists(os.path.join(cwd, "game.quendrax.lock")):
+                    return "the lock file is left"
+                return run.given_back()
+            finally:
+                run.close()
+
+        cases = [(sig, when) for when in ("continued", "resized", "stopped")
+                 for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGUSR1)]
+        with ThreadPoolExecutor(5) as pool:
+            results = list(pool.map(lambda c: one(*c), cases))
+        failed = ["%s %s: %s" % (signal.Signals(sig).name, when, wrong)
+                  for (sig, when), wrong in zip(cases, results) if wrong]
+        self.assertEqual(failed, [])
+
+    def test_a_replay_gives_the_title_back_on_every_way_out(self):
+        """The replay pushes the terminal's title and sets its own: every way out pops it again (the
+        watcher's q, the recording's end and a key, an ending signal), and so does a stop, after which
+        the title is pushed and set again."""
+        recording = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "recordings",
+                                 "lost-seed21.quendrax")
+        push, pop, title = b"\x1b[22;2t", b"\x1b[23;2t", b"\x1b]2;QUENDRAX replay"
+
+        def one(how):
+            cwd = self.workdir("title-%s" % how.replace(" ", "-"))
+            log = os.path.join(cwd, ".jobs")
+            run = Run([sys.executable, "-c", JOB_SHELL, log, GAME, "--replay", recording], cwd)
+            try:
+                run.wait_output(title)
+                if how == "a stop":
+                    run.type(b"\x1a")
+                    deadline = time.time() + 5
+                    while run.text().count(push + title) < 2:  # taken again after the stop
+                        if time.time() > deadline:
+                            return "the title never set again after the stop: %r" % run.text()[-300:]
+                        time.sleep(0.01)
+                    out = run.text()
+                    stop = out.find(pop)
+                    if stop < 0 or out.find(push, stop) < 0:
+                        return "not popped at the stop and pushed again after: %r" % out[-300:]
+                    run.type(b"q")
+                elif how == "q":
+                    run.type(b"q")
+                elif how == "the end":
+                    run.type(b"++++")
+                    run.wait_output(b"the end: any key", 30)
+                    run.type(b"x")
+                else:
+                    game = [int(line.split()[1]) for line in contents(log).split("\n") if line.startswith("pid ")][0]
+                    os.kill(game, getattr(signal, how))
+                run.wait(10)
+                out = run.text()
+                if out.count(push) != out.count(pop) or out.rfind(pop) < out.rfind(title):
+                    return "%d pushes, %d pops; last: %r" % (out.count(push), out.count(pop), out[-200:])
+                return run.given_back()
+            finally:
+                run.close()
+
+        ways = ["q", "the end", "SIGINT", "SIGTERM", "SIGHUP", "a stop"]
+        with ThreadPoolExecutor(6) as pool:
+            results = list(pool.map(one, ways))
+        self.assertEqual(["%s: %s" % (how, wrong) for how, wrong in zip(ways, results) if wrong], [])
 
     def test_an_end_signal_ends_a_game_whose_output_nobody_reads(self):
         cwd = self.workdir("unread")

@@ -2,7 +2,8 @@
 """Recording files through the programs: every kind of bad file refused by quendrax --replay and
 quendrax-sim --replay with one line naming the file and the line, status 2, nothing played; the
 driver's replay printing what --seed and --keys print, and a replay that misses its recorded end
-failing with status 1; the game's command line (help, version, bad options, an unwritable record file).
+failing with status 1; the game's command line (help, version, bad options). What --record does with
+each kind of target needs a terminal: tests/e2e/test_record_targets.py.
 
 usage: test_files.py path/to/quendrax path/to/quendrax-sim"""
 import os
@@ -137,18 +138,6 @@ class GameCommandLine(unittest.TestCase):
                 self.assertTrue(lines[0].startswith("quendrax: "))
                 self.assertIn(says, lines[0])
                 self.assertTrue(lines[1].startswith("usage: quendrax"))
-
-    def test_an_unwritable_record_file_is_said_before_the_game(self):
-        with tempfile.TemporaryDirectory() as d:
-            # A file that cannot be made, and one that opens but takes nothing (a full disk).
-            cases = [(os.path.join(d, "no-such-folder", "game.quendrax"), "No such file or directory")]
-            if os.path.exists("/dev/full"):
-                cases.append(("/dev/full", "No space left on device"))
-            for path, why in cases:
-                with self.subTest(path=path):
-                    p = run(GAME, "--record", path)
-                    self.assertEqual(p.returncode, 1)
-                    self.assertEqual(p.stderr, "quendrax: cannot write %s: %s\n" % (path, why))
 
 
 if __name__ == "__main__":

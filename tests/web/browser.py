@@ -16,11 +16,14 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
 
 try:
     import websocket
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
 except ImportError:
     # Debian's python3-selenium and python3-websocket belong to Debian's python3; another python3 found
     # first on PATH hands over.
@@ -36,21 +39,31 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def log_request(self, *args):
+    def log_request(self, code="-", size="-"):
         self.server.requests.append(self.path)
+        self.server.served.append((self.path, int(code) if code != "-" else 0))
+
+    def end_headers(self):
+        if self.server.policy:
+            self.send_header("Content-Security-Policy", self.server.policy)
+        super().end_headers()
 
 
 class PageServer:
-    """The folder served on 127.0.0.1 at a free port, in a thread, as python3 -m http.server serves it.
-    requests: the paths asked for, in order."""
+    """The folder served on 127.0.0.1 at a free port, in a thread, as python3 -m http.server serves it,
+    with policy as its Content-Security-Policy header when given. requests: the paths asked for, in
+    order; served: each with the status it was answered with."""
 
     handler = QuietHandler
 
-    def __init__(self, folder):
+    def __init__(self, folder, policy=None):
         handler = functools.partial(self.handler, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.httpd.requests = []
+        self.httpd.served = []
+        self.httpd.policy = policy
         self.requests = self.httpd.requests
+        self.served = self.httpd.served
         self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
@@ -140,6 +153,15 @@ class PageReader:
             return counts;""", x, y)
 
 
+def chromium_main():
+    """The main of a test file of Chromium alone: its tests, or a skip saying why Chromium cannot start."""
+    refused = sandbox_refused()
+    if refused:
+        print("browser test skipped: " + refused)
+        sys.exit(0)
+    unittest.main(module="__main__")
+
+
 class Browser(PageReader):
     """Headless Chromium on a fresh profile. before_load: JavaScript run in every page before its own.
     touch: (width, height) of a phone's screen, emulated with touch events and a device scale of 2."""
@@ -173,11 +195,36 @@ class Browser(PageReader):
 
     def tap(self, x, y, hold=0.0):
         """A finger on the page at CSS pixel (x, y), lifted after hold seconds."""
-        point = [{"x": x, "y": y}]
-        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+        self.touch(x, y)
         if hold:
             time.sleep(hold)
-        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        self.lift()
+
+    def touch(self, x, y):
+        """A finger put on the page at CSS pixel (x, y)."""
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+
+    def slide(self, x0, y0, x1, y1, steps=10):
+        """The finger on the page slid from (x0, y0) to (x1, y1)."""
+        for i in range(1, steps + 1):
+            point = {"x": x0 + (x1 - x0) * i / steps, "y": y0 + (y1 - y0) * i / steps}
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [point]})
+
+    def lift(self, cancel=False):
+        """The finger lifted, or its touch cancelled (as a browser does when it takes the gesture)."""
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchCancel" if cancel else "touchEnd",
+                                                                 "touchPoints": []})
+
+    def keyboard(self, *keys, shift=False):
+        """Keys typed as a keyboard types them, with the browser's own actions (Tab moves the focus,
+        Enter and Space press a focused button): selenium's Keys, or text; with Shift held if asked."""
+        actions = ActionChains(self.driver)
+        if shift:
+            actions.key_down(Keys.SHIFT)
+        actions.send_keys(*keys)
+        if shift:
+            actions.key_up(Keys.SHIFT)
+        actions.perform()
 
     def close(self):
         self.driver.quit()

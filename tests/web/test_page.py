@@ -9,7 +9,6 @@ against the native driver's run of the same seed.
 Environment: QUENDRAX_PAGE (the page's folder), QUENDRAX_SIM (the native quendrax-sim); browser.py
 says how the browsers are found."""
 import os
-import subprocess
 import sys
 import time
 import unittest
@@ -17,11 +16,11 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, Firefox, PageServer, firefox_refused, sandbox_refused  # noqa: E402
+from game import centred, choose_seed, contrast  # noqa: E402
 
 PAGE = os.environ.get("QUENDRAX_PAGE", "build/web/page")
-SIM = os.environ.get("QUENDRAX_SIM", "build/quendrax-sim")
 
-BLUE, BRIGHT_BLUE, BRIGHT_RED = "#0000aa", "#5555ff", "#ff5555"
+BRIGHT_BLUE, BRIGHT_RED = "#5555ff", "#ff5555"
 
 # The steps played, each: the key's physical code, the key it types and the move it makes. The keypad
 # with NumLock on and off, arrows, letters (the native driver is given the same moves as digits).
@@ -41,65 +40,6 @@ STEPS = [
 # The pad's buttons, each pressed once, round a loop that comes back where it began.
 PAD = [("up", (0, -1)), ("up right", (1, -1)), ("right", (1, 0)), ("down right", (1, 1)),
        ("down", (0, 1)), ("down left", (-1, 1)), ("left", (-1, 0)), ("up left", (-1, -1))]
-FRAMES_BETWEEN_STEPS = 40
-
-
-def sim(*args):
-    return subprocess.run([SIM] + [str(a) for a in args], stdout=subprocess.PIPE, check=True,
-                          universal_newlines=True).stdout
-
-
-def parse_state(text):
-    state = {"soldiers": [], "mines": set()}
-    for line in text.splitlines():
-        words = line.split()
-        if words[0] == "soldier":
-            state["soldiers"].append((words[1], int(words[2]), int(words[3])))
-        elif words[0] == "cell" and words[3] == "1":
-            state["mines"].add((int(words[1]), int(words[2])))
-        elif len(words) == 2 and words[1].lstrip("-").isdigit():
-            state[words[0]] = int(words[1])
-        elif words[0] == "outcome":
-            state["outcome"] = words[1]
-    return state
-
-
-def path_from(start, moves):
-    x, y = start
-    cells = []
-    for dx, dy in moves:
-        x, y = x + dx, y + dy
-        cells.append((x, y))
-    return cells
-
-
-KEY_OF_MOVE = {(0, -1): "8", (1, -1): "9", (1, 0): "6", (1, 1): "3", (0, 1): "2", (-1, 1): "1", (-1, 0): "4",
-               (-1, -1): "7"}
-
-
-def choose_seed(moves):
-    """A seed whose first level lets the moves be played in peace: the player's path holds no mine and
-    keeps well away from every other soldier, and the native driver, given the same steps between idle
-    frames, ends with the player alive at the path's end."""
-    for seed in range(1, 2000):
-        start = parse_state(sim("--seed", seed, "--frames", 0))
-        kind, x, y = start["soldiers"][0]
-        cells = path_from((x, y), moves)
-        if any(not (0 <= cx < 79 and 0 <= cy < 25) or (cx, cy) in start["mines"] for cx, cy in cells):
-            continue
-        if any(max(abs(sx - cx), abs(sy - cy)) < 12 for _, sx, sy in start["soldiers"][1:] for cx, cy in cells):
-            continue
-        keys = "".join("_" * FRAMES_BETWEEN_STEPS + KEY_OF_MOVE[move] for move in moves) + "_" * 400
-        end = parse_state(sim("--seed", seed, "--frames", len(keys), "--keys", keys))
-        if end["outcome"] == "playing" and end["countdown"] == 0 and end["soldiers"][0][:1] == ("Player",) \
-                and end["soldiers"][0][1:] == cells[-1]:
-            return seed, start
-    raise AssertionError("no seed fits the planned steps")
-
-
-def centred(row_text, text):
-    column = 40 - (len(text) >> 1)
-    return row_text == " " * column + text + " " * (80 - column - len(text))
 
 
 class PageTests:
@@ -136,11 +76,15 @@ class PageTests:
         return b.wait("play to begin", lambda: b.state() if b.state()["soldiers"] > 0 else None)
 
     def assert_player_shown(self, b, x, y):
-        """The player's blue face where the state puts it, in the page's cells and on the canvas."""
+        """The player's blue face where the state puts it, in the page's cells and on the canvas, where
+        it stands out from the black field by 3 : 1 at least (the terminal's dark blue is 1.58 : 1)."""
         b.wait("the face at (%d, %d)" % (x, y),
                lambda: b.cell(x, y) == {"picture": 0x263B, "fg": 1, "bg": 0, "bold": 0})
         pixels = b.cell_pixels(x, y)
-        self.assertGreater(pixels.get(BLUE, 0), sum(pixels.values()) // 10, pixels)
+        face = max((colour for colour in pixels if colour != "#000000"), key=pixels.get)
+        self.assertGreater(pixels[face], sum(pixels.values()) // 10, pixels)
+        self.assertGreaterEqual(contrast(face, "#000000"), 3.0, face)
+        self.assertTrue(int(face[1:3], 16) == int(face[3:5], 16) < int(face[5:7], 16), "%s is no blue" % face)
 
     def step_and_check(self, b, press, move, name):
         before = b.state()
@@ -254,6 +198,20 @@ class PageTests:
         b = self.open(url="file://" + urllib.parse.quote(os.path.abspath(os.path.join(PAGE, "index.html"))))
         self.assert_title(b, 0)
         self.begin_play(b)
+
+    def test_the_link_of_a_game_played_from_a_file_opens_its_replay(self):
+        # A file's origin reads "null" in Firefox: the link is the page's own address and the fragment.
+        page = "file://" + urllib.parse.quote(os.path.abspath(os.path.join(PAGE, "index.html")))
+        b = self.open(url=page)
+        self.begin_play(b)
+        self.end_game(b)
+        b.wait("the offer after the game", lambda: b.loaded() and
+               not b.js("return document.getElementById('replay-offer').hidden"))
+        b.js("document.getElementById('replay-copy').click()")
+        link = b.wait("the link", lambda: b.js("return document.getElementById('replay-link').value"))
+        self.assertTrue(link.startswith(page + "#replay="), link)
+        b.get(link)
+        b.wait("the replay", lambda: "QUENDRAX replay" in b.js("return document.getElementById('replay-line').textContent"))
 
 
 class ChromiumPageTest(PageTests, unittest.TestCase):

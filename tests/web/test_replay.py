@@ -13,21 +13,14 @@ import sys
 import tempfile
 import time
 import unittest
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, PageServer, sandbox_refused  # noqa: E402
+from browser import Browser, PageServer, chromium_main  # noqa: E402
+from game import link_code  # noqa: E402
 
 PAGE = os.environ.get("QUENDRAX_PAGE", "build/web/page")
 SIM = os.environ.get("QUENDRAX_SIM", "build/quendrax-sim")
 GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "recordings")
-
-
-def link_code(text):
-    """The fragment's code of a recording: raw deflate, then base64url without padding."""
-    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
-    packed = packer.compress(text.encode()) + packer.flush()
-    return base64.urlsafe_b64encode(packed).decode().rstrip("=")
 
 
 def driver_state(path):
@@ -127,7 +120,11 @@ class ReplayPage(unittest.TestCase):
                   "cannot be watched: recording line 4: cut short: no end line"),
                  ("a zero byte after a whole recording",
                   "#replay=" + link_code("quendrax-recording 1\nseed 1\nend frames 0\n\0\n"),
-                  "cannot be watched: recording line 4: text after the end line")]
+                  "cannot be watched: recording line 4: text after the end line"),
+                 # The page's own limit, under the format's: the drivers take this one.
+                 ("ten million frames", "#replay=" + link_code("quendrax-recording 1\nseed 1\nkeys \\10000000_\n"
+                                                             "end frames 10000000\n"),
+                  "cannot be watched: recording line 3: more than 1800000 frames")]
         for what, fragment, says in cases:
             with self.subTest(what=what):
                 b = self.browser()
@@ -142,8 +139,4 @@ class ReplayPage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    refused = sandbox_refused()
-    if refused:
-        print("browser test skipped: " + refused)
-        sys.exit(0)
-    unittest.main()
+    chromium_main()

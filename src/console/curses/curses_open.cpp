@@ -16,9 +16,9 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "console/curses/message_text.h"
 #include "console/curses/terminal_looks.h"
 #include "console/glyphs.h"
+#include "console/message_text.h"
 #include "system/posix/terminal_guard.h"
 
 // A test build of the console is told each step of its opening and closing, to send itself a

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "console/console.h"
+#include "system/posix/terminal_guard.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ bool takesXtermTitle()
 
 bool titleSet = false;  // showWatchLine: a title of the game's stands in the terminal
 
+constexpr char PushTitle[] = "\033[22;2t";
+constexpr char PopTitle[] = "\033[23;2t";
+
 // The title as the terminal takes it: printable ASCII only, so nothing in it can end the sequence.
 void sendTitle(const char* text)
 {
@@ -30,10 +34,16 @@ void sendTitle(const char* text)
     size_t n = 0;
     for (const char* p = text; *p && n + 1 < sizeof clean; ++p) clean[n++] = *p >= ' ' && *p < 127 ? *p : ' ';
     clean[n] = '\0';
-    // xterm keeps a stack of titles: the one found is pushed first and popped at the end.
-    if (!titleSet) std::fputs("\033[22;2t", stdout);
+    // xterm keeps a stack of titles: the one found is pushed first and popped at the end, and on every
+    // other way out (a signal, a stop) by the terminal guard, which pushes and sets it again on return.
+    if (!titleSet) std::fputs(PushTitle, stdout);
     std::fprintf(stdout, "\033]2;%s\007", clean);
     titleSet = true;
+    char take[128];
+    const int taken = std::snprintf(take, sizeof take, "%s\033]2;%s\007", PushTitle, clean);
+    const size_t takeLength =
+        taken > 0 && static_cast<size_t>(taken) < sizeof take ? static_cast<size_t>(taken) : 0;
+    guardSetTitleSequences(take, takeLength, PopTitle, sizeof PopTitle - 1);
 }
 
 }  // namespace
@@ -53,8 +63,9 @@ void showWatchLine(const char* text)
     if (!takesXtermTitle()) return;
     if (text) sendTitle(text);
     else if (titleSet) {
-        std::fputs("\033[23;2t", stdout);
+        std::fputs(PopTitle, stdout);
         titleSet = false;
+        guardSetTitleSequences(nullptr, 0, nullptr, 0);
     }
     std::fflush(stdout);
 }

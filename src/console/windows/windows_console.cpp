@@ -44,6 +44,7 @@ void givePlayerConsoleBack()
     // The cursor as it was, where it was: a console that drew the game's hidden cursor shows it again.
     SetConsoleCursorInfo(con.playerScreen, &con.cursorBefore);
     SetConsoleCursorPosition(con.playerScreen, con.cursorAtBefore);
+    givePlayerTitleBack();
 }
 
 // Ctrl-C, Ctrl-Break, the window closed, a log-off or a shut-down: the player's console back, then the end.

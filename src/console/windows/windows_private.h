@@ -77,5 +77,7 @@ void showSizeNotice();
 // After a size change: the notice if the console became too small (and the player has not played on
 // past it), else what the game showed, whole.
 void noteResize();
+// The player's window title back, where the game's stands (windows_title.cpp); safe from any thread.
+void givePlayerTitleBack();
 
 }  // namespace windows_console

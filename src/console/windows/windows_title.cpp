@@ -12,6 +12,11 @@ wchar_t titleBefore[512] = {};  // showWatchLine: the player's title, put back w
 
 }  // namespace
 
+void windows_console::givePlayerTitleBack()
+{
+    if (titleSet) SetConsoleTitleW(titleBefore);
+}
+
 void showWatchLine(const char* text)
 {
     using namespace windows_console;

@@ -47,6 +47,15 @@ void guardSuspendFromKey();
 bool guardTakeRepaint();
 // The terminal has gone away: give back what can be given back and end as a hang-up does.
 [[noreturn]] void guardEndAsHangUp();
+// Called first whenever the guard ends the game: on every ending signal, whatever happened before (a
+// stop, a resize), and on a hang-up found by guardEndAsHangUp, with true; on a crash, with false. The
+// handlers stay the guard's own, set once: the record file's save goes through here. Async-signal-
+// safe, as hook must be.
+void guardBeforeEnd(void (*hook)(bool ending));
+// The bytes that give the terminal's title back (written after the leave sequence whenever the
+// terminal is given back) and that set the game's title again (after the resume sequence, when the
+// game takes the terminal again after a stop); none while the game has no title of its own there.
+void guardSetTitleSequences(const char* take, size_t takeLength, const char* give, size_t giveLength);
 
 // The signal each arrival of input raises while the keyboard is watched.
 int guardKeyboardSignal();

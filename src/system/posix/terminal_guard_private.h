@@ -75,8 +75,13 @@ struct Guard {
     size_t leaveLength;
     char resume[256];
     size_t resumeLength;
-    sigset_t held;        // guardCatchSignals: what guardHoldSignals holds back
-    sigset_t beforeHold;  // guardHoldSignals: the mask it found
+    sigset_t held;                   // guardCatchSignals: what guardHoldSignals holds back
+    sigset_t beforeHold;             // guardHoldSignals: the mask it found
+    void (*beforeEnd)(bool ending);  // guardBeforeEnd
+    char titleTake[128];             // guardSetTitleSequences
+    size_t titleTakeLength;
+    char titleGive[32];
+    size_t titleGiveLength;
 };
 extern Guard guard;                          // defined with the shell's state
 extern volatile sig_atomic_t terminalState;  // a TerminalState; the end and crash handlers too

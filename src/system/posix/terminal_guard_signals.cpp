@@ -10,14 +10,15 @@
 // normally the default one (a core dump where enabled). A signal that was ignored when the game
 // started stays ignored. The handlers are in place before curses first touches the terminal and stay
 // after it has given the terminal back; the hand-overs themselves run with the signals held back.
+// Whatever ends the game calls the hook of guardBeforeEnd first: the record file's save.
 //
 // Ctrl-Z: the game plays with the terminal's suspend key off and reads it as a byte; the terminal is
 // then given back and only after that is the whole job stopped, so the shell never reports the stop
 // (and draws its prompt) before the game has finished writing. A SIGTSTP sent from elsewhere does the
-// same for the game alone. While stopped, every ending signal has its default action and is let
-// through, so that `kill %1` ends a stopped game at once. Continued, the game takes the terminal again
-// only in the foreground (continued in the background it stops again, as a reader of the terminal
-// would), then asks for a full repaint and has curses look at the terminal's size again.
+// same for the game alone. While stopped, every ending signal keeps its handler and is let through,
+// so that `kill %1` ends a stopped game at once, its recording saved. Continued, the game takes the
+// terminal again only in the foreground (continued in the background it stops again, as a reader of
+// the terminal would), then asks for a full repaint and has curses look at the terminal's size again.
 //
 // Writes from a handler go through a descriptor of the terminal of the guard's own that never blocks,
 // and give up after a moment: a terminal whose output nobody reads (a stalled connection) does not
@@ -59,6 +60,7 @@ void setDisposition(int sig, void (*handler)(int), int flags)
 
 void onEndSignal(int sig)
 {
+    if (guard.beforeEnd) guard.beforeEnd(true);
     guardRestoreNow();
     terminalState = Unguarded;
     setDisposition(sig, SIG_DFL, 0);
@@ -125,6 +127,7 @@ bool inForeground()
 
 void onCrashSignal(int sig)
 {
+    if (guard.beforeEnd) guard.beforeEnd(false);
     guardRestoreNow();
     terminalState = Unguarded;
     for (int i = 0; i < CrashSignalCount; ++i) {
@@ -140,6 +143,8 @@ void onCrashSignal(int sig)
 
 void onSuspend(int sig);
 
+// Set once: no other part of the game sets a handler for these (the record file's save is called
+// from onEndSignal), so nothing is ever put back over another.
 void installEndHandlers()
 {
     for (int i = 0; i < guard.endSignalCount; ++i)
@@ -154,11 +159,10 @@ void suspend(bool wholeGroup)
     const int savedErrno = errno;
     const bool wasHeld = terminalState == Held;
     guardRestoreNow();
-    // While stopped, an ending signal has its default action and gets through: sent to the stopped
-    // game, it ends it the moment the game is continued (a shell's kill continues a stopped job after
-    // SIGTERM and SIGHUP), before anything else happens, and the terminal is given back already.
-    for (int i = 0; i < guard.endSignalCount; ++i)
-        if (!watchOwns(guard.endSignals[i])) setDisposition(guard.endSignals[i], SIG_DFL, 0);
+    // While stopped, an ending signal keeps its handler and gets through: sent to the stopped game,
+    // it ends it the moment the game is continued (a shell's kill continues a stopped job after
+    // SIGTERM and SIGHUP), before anything else happens, with the recording saved and the terminal
+    // given back already. The stop itself is the default one.
     setDisposition(SIGTSTP, SIG_DFL, 0);
     sigset_t entry;
     sigprocmask(SIG_UNBLOCK, &guard.held, &entry);
@@ -174,10 +178,11 @@ void suspend(bool wholeGroup)
         if (continues == before || inForeground()) break;
     }
     sigprocmask(SIG_SETMASK, &entry, nullptr);
-    installEndHandlers();
+    setDisposition(SIGTSTP, onSuspend, SA_RESTART);
     if (wasHeld && inForeground()) {
         if (guard.haveGameModes) setModes(guard.gameModes);
         writeBounded(guard.resume, guard.resumeLength);
+        writeBounded(guard.titleTake, guard.titleTakeLength);
         terminalState = Held;
         repaintWanted = 1;
         // The terminal may have been resized while the game was stopped, when no resize reached it:
@@ -251,6 +256,7 @@ void guardRestoreNow()
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &before);
     writeBounded(guard.leave, guard.leaveLength);
+    writeBounded(guard.titleGive, guard.titleGiveLength);
     if (guard.haveShellModes) setModes(guard.shellModes);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
@@ -273,10 +279,26 @@ bool guardTakeRepaint()
 
 void guardEndAsHangUp()
 {
+    guardHoldSignals();
+    if (guard.beforeEnd) guard.beforeEnd(true);
     guardRestoreNow();
     terminalState = Unguarded;
     setDisposition(SIGHUP, SIG_DFL, 0);
     unblock(SIGHUP);
     raise(SIGHUP);
     _exit(128 + SIGHUP);
+}
+
+void guardBeforeEnd(void (*hook)(bool ending)) { guard.beforeEnd = hook; }
+
+void guardSetTitleSequences(const char* take, size_t takeLength, const char* give, size_t giveLength)
+{
+    // Never half changed under a handler that writes them.
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &guard.held, &before);
+    guard.titleTakeLength = take && takeLength <= sizeof guard.titleTake ? takeLength : 0;
+    if (guard.titleTakeLength) std::memcpy(guard.titleTake, take, guard.titleTakeLength);
+    guard.titleGiveLength = give && giveLength <= sizeof guard.titleGive ? giveLength : 0;
+    if (guard.titleGiveLength) std::memcpy(guard.titleGive, give, guard.titleGiveLength);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }

@@ -11,8 +11,9 @@ constexpr size_t ShortEnough = MAX_PATH - 12;
 
 bool startsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
 
-// The absolute form of a name, with "." and ".." taken out and "/" made "\": the "\\?\" form is
-// handed to the file system as it stands, so it must be whole already. Empty when it cannot be made.
+}  // namespace
+
+// The "\\?\" form is handed to the file system as it stands, so it must be whole already.
 std::wstring fullPath(const std::wstring& name)
 {
     std::wstring full(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
@@ -21,8 +22,6 @@ std::wstring fullPath(const std::wstring& name)
     full.resize(length < full.size() ? length : 0);
     return full;
 }
-
-}  // namespace
 
 bool widePath(const char* name, std::wstring& out)
 {

@@ -11,5 +11,9 @@
 // when the name is not UTF-8 (nothing is guessed at).
 bool widePath(const char* name, std::wstring& out);
 
+// The absolute form of a name, of any length, with "." and ".." taken out and "/" made "\"; empty when
+// it cannot be made.
+std::wstring fullPath(const std::wstring& name);
+
 // The system's error in the numbering of errno, whose words in English the messages show.
 int errnoOf(DWORD error);

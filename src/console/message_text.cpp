@@ -1,5 +1,5 @@
-// Escaping and cutting text from the environment for the console's messages.
-#include "console/curses/message_text.h"
+// Escaping and cutting text from outside the game for messages.
+#include "console/message_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +24,17 @@ void escapeByte(unsigned char c, char (&escape)[5])
 }
 
 }  // namespace
+
+std::string messageText(const char* text)
+{
+    std::string out;
+    for (const char* p = text; p && *p; ++p) {
+        char escape[5];
+        escapeByte(static_cast<unsigned char>(*p), escape);
+        out += escape;
+    }
+    return out;
+}
 
 void messageText(const char* text, char (&out)[MessageTextSize])
 {
