@@ -15,12 +15,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
+from test_game import play_and_end  # noqa: E402
 
 WINE = os.environ.get("QUENDRAX_WINE", "wine")
 PROGRAMS = {name: os.environ.get(variable, "") for name, variable in (
@@ -129,12 +129,7 @@ class HeldFiles(unittest.TestCase):
                 with Holder(self.folder, "held.quendrax", sharing):
                     pane = self.game("held.quendrax")
                     if opens:
-                        pane.wait_text("HIGHSCORE:", timeout=30)
-                        pane.keys("Space")
-                        time.sleep(0.5)
-                        pane.keys("Escape")
-                        pane.wait_text("GAME OVER", timeout=10)
-                        pane.keys("Space")
+                        play_and_end(pane)
                     status = pane.exit_status(timeout=30)
                     with open(self.path("said"), "rb") as f:
                         said = f.read().decode("utf-8", "replace").replace("\r\n", "\n")

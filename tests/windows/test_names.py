@@ -18,13 +18,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
-from test_game import wine_env  # noqa: E402
+from test_game import play_and_end, wine_env  # noqa: E402
 
 WINE = os.environ.get("QUENDRAX_WINE", "wine")
 GAME = os.environ.get("QUENDRAX_WINDOWS_GAME", "")
@@ -149,12 +148,7 @@ class Names(unittest.TestCase):
                     continue
                 # Made: a game played and ended writes the recording under the exact name.
                 pane, said = self.game(cwd, given)
-                pane.wait_text("HIGHSCORE:", timeout=30)
-                pane.keys("Space")
-                time.sleep(0.5)
-                pane.keys("Escape")
-                pane.wait_text("GAME OVER", timeout=10)
-                pane.keys("Space")
+                play_and_end(pane)
                 self.assertEqual(pane.exit_status(timeout=30), 0)
                 with open(on_disk, "rb") as f:
                     self.assertTrue(f.read().startswith(b"quendrax-recording "), on_disk)
