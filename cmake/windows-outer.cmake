@@ -4,7 +4,8 @@
 option(QUENDRAX_WINDOWS "Cross-build the Windows programs with MinGW-w64 and test them under Wine" ${QUENDRAX_TESTS})
 
 set(QUENDRAX_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
-set(QUENDRAX_WINDOWS_TESTS windows_agreement windows_recording_large windows_record_targets windows_scorefile windows_console_table windows_game windows_package)
+set(QUENDRAX_WINDOWS_TESTS windows_agreement windows_recording_large windows_record_targets windows_scorefile
+  windows_console_table windows_game windows_names windows_held windows_package)
 set(QUENDRAX_WINDOWS_SKIP)
 if(NOT QUENDRAX_WINDOWS)
   set(QUENDRAX_WINDOWS_SKIP "Windows build switched off (QUENDRAX_WINDOWS=OFF)")
@@ -88,6 +89,16 @@ set_tests_properties(windows_record_targets PROPERTIES FIXTURES_REQUIRED wine TI
 set_tests_properties(windows_console_table windows_game PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 180
   LABELS "windows;tmux" RUN_SERIAL TRUE SKIP_REGULAR_EXPRESSION "skipped 'no quendrax.exe"
   ENVIRONMENT "${QUENDRAX_WINE_ENV};QUENDRAX_WINE=${QUENDRAX_WINE};QUENDRAX_WINDOWS_GAME=${QUENDRAX_WINDOWS_DIR}/quendrax.exe")
+# File names outside ASCII and long paths through --replay, --record and the working folder.
+add_test(NAME windows_names COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/windows/test_names.py)
+set_tests_properties(windows_names PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 LABELS "windows;tmux"
+  RUN_SERIAL TRUE SKIP_REGULAR_EXPRESSION "skipped 'no quendrax.exe"
+  ENVIRONMENT "${QUENDRAX_WINE_ENV};QUENDRAX_WINE=${QUENDRAX_WINE};QUENDRAX_WINDOWS_GAME=${QUENDRAX_WINDOWS_DIR}/quendrax.exe;QUENDRAX_WINDOWS_SIM=${QUENDRAX_WINDOWS_DIR}/quendrax-sim.exe")
+# save.dat and the record file held open by another program, with each sharing it may allow.
+add_test(NAME windows_held COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/windows/test_held.py)
+set_tests_properties(windows_held PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 300 LABELS "windows;tmux"
+  RUN_SERIAL TRUE SKIP_REGULAR_EXPRESSION "skipped 'no "
+  ENVIRONMENT "${QUENDRAX_WINE_ENV};QUENDRAX_WINE=${QUENDRAX_WINE};QUENDRAX_WINDOWS_GAME=${QUENDRAX_WINDOWS_DIR}/quendrax.exe;QUENDRAX_FILE_HOLDER=${QUENDRAX_WINDOWS_DIR}/quendrax-file-holder.exe;QUENDRAX_SCOREFILE_CHECK=${QUENDRAX_WINDOWS_DIR}/quendrax-scorefile-check.exe")
 # The players' zip, made by tools/build-windows.sh in a directory of its own, twice: the same bytes.
 add_test(NAME windows_package
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/windows/test_package.py ${CMAKE_BINARY_DIR}/windows-package)

@@ -29,8 +29,8 @@ TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev python3 tmux locales m
 WEB_PACKAGES="emscripten"
 WEB_TEST_PACKAGES="chromium chromium-driver python3-selenium firefox-esr python3-websocket"
 # The Windows programs: the MinGW-w64 cross-compiler, Wine to run them in the tests, zip and groff (the
-# manual page as text) for the package.
-WINDOWS_PACKAGES="g++-mingw-w64-x86-64 wine zip groff-base"
+# manual page as text) for the package, rsvg-convert and icotool for the game's icon.
+WINDOWS_PACKAGES="g++-mingw-w64-x86-64 wine zip groff-base librsvg2-bin icoutils"
 # The hall of fame's server: HTTP, JSON, SQLite, PostgreSQL's C++ library, OpenSSL's hash, found by
 # pkg-config; its tests start a PostgreSQL cluster of their own, and check its package's systemd unit
 # with systemd-analyze.

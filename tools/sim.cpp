@@ -9,6 +9,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+
+#include "app/windows_command_line.h"
 #endif
 
 #include "app/recording.h"
@@ -259,6 +261,8 @@ int main(int argc, char** argv)
     // Lines end in \n alone, as on every other system: the output is compared byte for byte.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // The words in UTF-16, as the game takes them: a --replay file of any name.
+    argv = utf8CommandLine(argc);
 #endif
     Options o = parseOptions(argc, argv);
     resetBattlefield();

@@ -47,6 +47,7 @@ std::string storeFailureLine(const ScoreFileResult& result)
         return file + " is not a score file: " + std::to_string(result.length) + " bytes";
     case ScoreFileFault::ReadOnly: return file + " is read-only";
     case ScoreFileFault::Busy: return file + " is in use by another game";
+    case ScoreFileFault::HeldOpen: return file + " is in use by another program";
     case ScoreFileFault::OpenFailed: return "could not open " + file + ": " + errorWords(result.error);
     case ScoreFileFault::CreateFailed: return "could not create " + file + ": " + errorWords(result.error);
     case ScoreFileFault::ReadFailed: return "could not read " + file + ": " + errorWords(result.error);

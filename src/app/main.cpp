@@ -1,4 +1,5 @@
-// The entry point: the command line, then open the console, play (or watch) one game, close the console.
+// The command line, then open the console, play (or watch) one game, close the console. Each system's
+// entry (entry.cpp, windows_entry.cpp) hands the words over in UTF-8.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -6,6 +7,8 @@
 #include <vector>
 
 #include "app/daily.h"
+#include "app/entry.h"
+#include "app/help_text.h"
 #include "app/highscore.h"
 #include "app/replay.h"
 #include "app/sequence.h"
@@ -19,35 +22,6 @@
 #include "system/settings_path.h"
 
 namespace {
-
-const char usageText[] = "usage: quendrax [--seed N] [--record FILE] [--layout NAME] [--look NAME]\n"
-                         "       quendrax --daily [--record FILE]\n"
-                         "       quendrax --replay FILE\n"
-                         "       quendrax --help | --version\n";
-
-const char helpText[] = "Cross the minefield from the left edge to the blue line on the right.\n"
-                        "\n"
-                        "  --seed N        play the field of seed N (0 to 4294967295)\n"
-                        "  --daily         play today's field (UTC), the same for every player, and\n"
-                        "                  record it to daily-YYYY-MM-DD.quendrax unless --record is given\n"
-                        "  --record FILE   write the game to FILE as it is played\n"
-                        "  --replay FILE   watch the game recorded in FILE: Space pauses, + and - change\n"
-                        "                  the speed, . steps a frame while paused, Esc or q ends it\n"
-                        "  --layout NAME   the keyboard the letters are typed on, one of\n"
-                        "                  %s (qwerty unless set): the keys in\n"
-                        "                  the places of Q W E, A D, Z X C step, whatever they type.\n"
-                        "                  In force now: %s. (The Windows console reads those\n"
-                        "                  keys by their place: it needs none.)\n"
-                        "  --look NAME     how the soldiers are told apart: colour (by their colours\n"
-                        "                  alone) or shapes (a picture of each kind's own as well:\n"
-                        "                  %s);\n"
-                        "                  colour unless set, but shapes on a terminal without colours\n"
-                        "  --help          this text\n"
-                        "  --version       the game's version\n"
-                        "\n"
-                        "Step with the keypad, the arrows or the letters; Esc gives up; P pauses, any key\n"
-                        "goes on. Settings (one 'name value' a line: layout NAME, look NAME) are read from\n"
-                        "%s; the command line wins.\n";
 
 [[noreturn]] void refuse(const std::string& why)
 {
@@ -91,6 +65,13 @@ void readSettingsInto(const KeyLayout* layoutGiven, SoldierLook lookGiven)
         std::fprintf(stderr, "quendrax: %s: %s (passed over)\n", path.c_str(), c.c_str());
     session.layout = layoutGiven ? layoutGiven : settings.layout ? settings.layout : keyLayouts;
     chosenLook = lookGiven != SoldierLook::Unchosen ? lookGiven : settings.look;
+}
+
+// The help's place for what only the game knows, given its words.
+void fillIn(std::string& text, const char* place, const std::string& words)
+{
+    const size_t at = text.find(place);
+    if (at != std::string::npos) text.replace(at, std::strlen(place), words);
 }
 
 // Each kind's shape as the help names it: its picture, and in brackets the letter shown where the
@@ -152,8 +133,12 @@ Options parseOptions(int argc, char** argv)
     if (o.help) {
         const std::string path = settingsPath();
         std::fputs(usageText, stdout);
-        std::printf(helpText, layoutNames(), keysByPlace() ? "the keyboard's own" : session.layout->name,
-                    shapesNamed().c_str(), path.empty() ? "nowhere" : path.c_str());
+        std::string help = helpText;
+        fillIn(help, "{layouts}", layoutNames());
+        fillIn(help, "{layout}", keysByPlace() ? "the keyboard's own" : session.layout->name);
+        fillIn(help, "{shapes}", shapesNamed());
+        fillIn(help, "{settings}", path.empty() ? "nowhere" : path);
+        std::fputs(help.c_str(), stdout);
         std::exit(std::fflush(stdout) == 0 ? 0 : 1);
     }
     if (o.replay && (o.record || session.seedGiven))
@@ -172,7 +157,7 @@ Options parseOptions(int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int playCommandLine(int argc, char** argv)
 {
     const Options o = parseOptions(argc, argv);
     std::string why;

@@ -9,6 +9,7 @@
 #include "battlefield/levels.h"
 #include "console/keycodes.h"
 #include "console/message_text.h"
+#include "system/read_file.h"
 
 using namespace recording_notation;
 
@@ -250,7 +251,7 @@ bool beginsAsRecording(const char* text, size_t length)
 bool readRecordingFile(const char* path, Recording& out, std::string& message)
 {
     const std::string shownPath = messageText(path);
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = openFileToRead(path);
     if (!f) {
         message = shownPath + ": cannot be read: " + std::strerror(errno);
         return false;

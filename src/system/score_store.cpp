@@ -4,15 +4,11 @@
 // score_store.h.
 #include <cerrno>
 
+#include "system/held_file_wait.h"
 #include "system/score_store.h"
 #include "system/scorefile.h"
 
 namespace {
-
-// A lock is held by another copy only while it reads or rewrites four bytes: tries 10 ms apart for
-// about 200 ms see it let go, and a lock held longer than that is not waited for.
-constexpr int LockTries = 20;
-constexpr int LockNapMs = 10;
 
 // A result with nothing read; ScoreFileFault::None for a store that went through.
 ScoreFileResult outcome(ScoreFileFault fault, int error = 0) { return {fault, error, 0, 0}; }
@@ -31,6 +27,17 @@ ScoreFileFault kindFault(ScoreFileKind kind)
     return ScoreFileFault::None;
 }
 
+// Opens the name, trying again for the same short moment as the lock while another program holds it
+// open in a way that shuts this open out (EBUSY still after that).
+int openWaiting(const char* name, ScoreFileOpen how, ScoreFileHandle& file)
+{
+    for (int tries = 1;; ++tries) {
+        const int error = scoreFileOpen(name, how, file);
+        if (error != EBUSY || tries >= HeldFileTries) return error;
+        scoreFileNap(HeldFileNapMs);
+    }
+}
+
 // Checks what was opened again, since the name may have changed since it was looked at, and takes the
 // lock, trying again for a short moment while another copy holds it. `look` is the file as it stands
 // under the lock: another copy may have rewritten it meanwhile.
@@ -47,8 +54,8 @@ ScoreFileFault checkAndLock(ScoreFileHandle file, bool exclusive, bool needsOwne
         if (error == 0) break;
         if (error != EBUSY) return ScoreFileFault::OpenFailed;
         error = 0;
-        if (tries >= LockTries) return ScoreFileFault::Busy;
-        scoreFileNap(LockNapMs);
+        if (tries >= HeldFileTries) return ScoreFileFault::Busy;
+        scoreFileNap(HeldFileNapMs);
     }
     error = scoreFileStat(file, look);
     return error == 0 ? ScoreFileFault::None : ScoreFileFault::OpenFailed;
@@ -117,8 +124,9 @@ ScoreFileFault openForStore(const char* name, ScoreFileHandle& file, bool& creat
         if (error != 0) return ScoreFileFault::OpenFailed;
         if (look.kind == ScoreFileKind::Missing) {
             created = true;
-            error = scoreFileOpen(name, ScoreFileOpen::Create, file);
+            error = openWaiting(name, ScoreFileOpen::Create, file);
             if (error == 0) return ScoreFileFault::None;
+            if (error == EBUSY) return ScoreFileFault::HeldOpen;
             // A link to nothing is not created through: an exclusive create finds the link there.
             ScoreFileLook again{};
             if (error == EEXIST && scoreFileLook(name, again) == 0 &&
@@ -131,8 +139,9 @@ ScoreFileFault openForStore(const char* name, ScoreFileHandle& file, bool& creat
         if (kind != ScoreFileFault::None) return kind;
         if (!look.ownerMayWrite) return ScoreFileFault::ReadOnly;
         created = false;
-        error = scoreFileOpen(name, ScoreFileOpen::Write, file);
+        error = openWaiting(name, ScoreFileOpen::Write, file);
         if (error == 0) return ScoreFileFault::None;
+        if (error == EBUSY) return ScoreFileFault::HeldOpen;
         if (error != ENOENT || round > 0) return ScoreFileFault::OpenFailed;
     }
 }
@@ -149,10 +158,10 @@ ScoreFileResult readScoreFile(const char* name, uint8_t* bytes, size_t size)
     const ScoreFileFault kind = kindFault(look.kind);
     if (kind != ScoreFileFault::None) return outcome(kind);
     ScoreFileHandle file{};
-    error = scoreFileOpen(name, ScoreFileOpen::Read, file);
-    if (error != 0)
-        return error == ENOENT ? outcome(ScoreFileFault::Missing)
-                               : outcome(ScoreFileFault::OpenFailed, error);
+    error = openWaiting(name, ScoreFileOpen::Read, file);
+    if (error == ENOENT) return outcome(ScoreFileFault::Missing);
+    if (error == EBUSY) return outcome(ScoreFileFault::HeldOpen);
+    if (error != 0) return outcome(ScoreFileFault::OpenFailed, error);
     ScoreFileResult result = outcome(checkAndLock(file, false, false, look, error), error);
     if (result.fault == ScoreFileFault::None) {
         error = scoreFileRead(file, bytes, size, result.count);

@@ -36,7 +36,8 @@ enum class ScoreFileOpen {
 
 // Looks at the name without opening it, a link followed: never an error for nothing there (Missing).
 int scoreFileLook(const char* name, ScoreFileLook& look);
-// Opens the name without waiting (for a pipe, a lease), never truncating; ENOENT when nothing is there.
+// Opens the name without waiting (for a pipe, a lease), never truncating; ENOENT when nothing is there,
+// EBUSY when another program holds it open in a way that shuts this open out (Windows's sharing).
 int scoreFileOpen(const char* name, ScoreFileOpen how, ScoreFileHandle& file);
 // What was opened (the name may have changed since it was looked at), with its length.
 int scoreFileStat(ScoreFileHandle file, ScoreFileLook& look);

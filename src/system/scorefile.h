@@ -17,6 +17,7 @@ enum class ScoreFileFault {
     TooLong,       // longer than a score file is: some other file, never written; length says how long
     ReadOnly,      // its owner may not write it, the file's read-only mark for every user (a store)
     Busy,          // another opener held its lock all through a short wait
+    HeldOpen,      // another program held it open, sharing it too little, all through the same wait
     OpenFailed,    // the system would not open or lock it; error says why
     CreateFailed,  // the system would not create it; error says why
     ReadFailed,    // reading it failed (a store reads what it will overwrite first); error says why
@@ -40,7 +41,9 @@ using ScoreFileReplaces = bool (*)(const uint8_t* held, size_t heldCount, const 
 
 // Opens an existing regular file for reading (read access is all it needs), takes a shared lock and
 // reads up to `size` bytes from its start. A lock held by a store of another copy is waited for a
-// short moment (about 200 ms) before the file counts as Busy. On a fault nothing was read.
+// short moment (about 200 ms) before the file counts as Busy, and so is another program's open that
+// shuts this one out (on Windows, a file opened sharing too little) before it counts as HeldOpen. On a
+// fault nothing was read.
 ScoreFileResult readScoreFile(const char* name, uint8_t* bytes, size_t size);
 
 // Opens the regular file for reading and writing (a symbolic link is followed), creating it when

@@ -70,27 +70,55 @@ def first_difference(a, b, other):
     return "lengths %d and %d bytes" % (len(a), len(b))
 
 
-def compare(native, other_command, other, name, args):
-    want, got = run([native] + args), run(other_command + args)
+def shown(output):
+    """The end of an output, as a report shows it."""
+    return repr(output[-600:]) if output else "nothing"
+
+
+def difference(want, got, other, name, args):
+    """What differs between the native run and the other's, with what the other wrote; None when
+    they agree."""
     if want == got:
         return None
     parts = ("exit status", "standard output", "standard error")
-    for part, w, g in zip(parts, want, got):
-        if w != g:
-            detail = first_difference(w, g, other) if part != "exit status" else "%d and %d" % (w, g)
-            return "%s (%s): %s differs, %s" % (name, shlex.join(args)[:200], part, detail)
-    return None
+    part, w, g = next((p, w, g) for p, w, g in zip(parts, want, got) if w != g)
+    detail = first_difference(w, g, other) if part != "exit status" else "%d and %d" % (w, g)
+    return "%s (%s): %s differs, %s\n  %s wrote %d bytes to standard output, ending %s\n  and to standard " \
+        "error %s" % (name, shlex.join(args)[:200], part, detail, other, len(got[1]), shown(got[1][-200:]),
+                      shown(got[2]))
 
 
-def agree(native, other_command, other, count, workers):
+def compare(native, other_command, other, not_started, name, args):
+    """The case through both; a difference, or None. When not_started says the other program never
+    ran (the run that carries it, not the program, failed: see agree), the case is run once more, and
+    a start that fails once is noted, not counted."""
+    want = run([native] + args)
+    got = run(other_command + args)
+    problem = difference(want, got, other, name, args)
+    if problem is None or not_started is None or not not_started(got):
+        return problem, None
+    again = run(other_command + args)
+    second = difference(want, again, other, name, args)
+    note = "%s: the %s program did not start once (%s); run again, it %s" % (
+        name, other, not_started(got), "agreed" if second is None else "failed again")
+    return (None if second is None else problem + "\n  and again: " + second), note
+
+
+def agree(native, other_command, other, count, workers, not_started=None):
     """Every golden run, count generated cases and the bad command lines, through the native driver and
     other_command (the other build, named other in the report), workers at a time. Exits with the
-    differences, if any."""
+    differences, if any. not_started, given a run of other_command (status, output, error), says how
+    the program failed to start, or None when the program itself ran; a case whose run did not start
+    is run once more."""
     cases = list(golden_cases())
     cases += list(generated_cases(count))
     cases += [("bad line %d" % i, args) for i, args in enumerate(BAD_LINES)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-        problems = [p for p in pool.map(lambda c: compare(native, other_command, other, *c), cases) if p]
+        results = list(pool.map(lambda c: compare(native, other_command, other, not_started, *c), cases))
+    for _, note in results:
+        if note:
+            print(note)
+    problems = [p for p, _ in results if p]
     for p in problems:
         print(p)
     if problems:

@@ -54,6 +54,16 @@ def game_command(options=""):
         harness.shell_quote(WINE), harness.shell_quote(GAME), options))
 
 
+def play_and_end(pane):
+    """From the title: a game begun, given up by Esc a moment later, and GAME OVER left."""
+    pane.wait_text("HIGHSCORE:", timeout=30)
+    pane.keys("Space")
+    time.sleep(0.5)
+    pane.keys("Escape")
+    pane.wait_text("GAME OVER", timeout=10)
+    pane.keys("Space")
+
+
 def game_pid(pane):
     """The process that runs quendrax.exe under the pane's shell."""
     found = subprocess.run(["ps", "-eo", "pid=,ppid=,args="], stdout=subprocess.PIPE, text=True, check=True).stdout

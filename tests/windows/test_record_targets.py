@@ -19,7 +19,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
-from test_game import GAME, WINE, game_pid, wine_env  # noqa: E402
+from test_game import GAME, WINE, game_pid, play_and_end, wine_env  # noqa: E402
 
 SIM = os.environ.get("QUENDRAX_SIM", "")
 GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "recordings")
@@ -79,12 +79,7 @@ class WindowsTargets(unittest.TestCase):
                 before = contents(path) if os.path.isfile(path) else None
                 pane = self.game(cwd, target)
                 if status == 0:
-                    pane.wait_text("HIGHSCORE:", timeout=30)
-                    pane.keys("Space")
-                    time.sleep(0.5)
-                    pane.keys("Escape")
-                    pane.wait_text("GAME OVER", timeout=10)
-                    pane.keys("Space")
+                    play_and_end(pane)
                 self.assertEqual(pane.exit_status(timeout=30), status)
                 said = contents(os.path.join(cwd, "said")).decode("utf-8", "replace").replace("\r\n", "\n")  # a Windows text stream
                 if says:

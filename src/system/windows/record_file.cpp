@@ -9,7 +9,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+
+#include "system/held_file_wait.h"
+#include "system/windows/wide_path.h"
 
 namespace {
 
@@ -59,17 +61,6 @@ bool refuse(std::string& why, const std::string& reason)
     return false;
 }
 
-// The path as the player typed it, in UTF-8; a path that is not UTF-8 is refused, never guessed at.
-bool widePath(const char* path, std::wstring& out)
-{
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-    if (length <= 0) return false;
-    std::vector<wchar_t> wide(static_cast<size_t>(length));
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), length);
-    out.assign(wide.data());
-    return true;
-}
-
 // The file's identity, for telling whether two names are one file.
 bool identity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info)
 {
@@ -91,19 +82,25 @@ bool sameFile(const std::wstring& a, const std::wstring& b)
         return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
                ia.nFileIndexLow == ib.nFileIndexLow;
     if (haveA || haveB) return false;
-    wchar_t fullA[MAX_PATH * 4], fullB[MAX_PATH * 4];
-    const DWORD na = GetFullPathNameW(a.c_str(), MAX_PATH * 4, fullA, nullptr);
-    const DWORD nb = GetFullPathNameW(b.c_str(), MAX_PATH * 4, fullB, nullptr);
-    return na > 0 && nb > 0 && na < MAX_PATH * 4 && nb < MAX_PATH * 4 && lstrcmpiW(fullA, fullB) == 0;
+    const std::wstring fullA = fullPath(a), fullB = fullPath(b);
+    return !fullA.empty() && !fullB.empty() && lstrcmpiW(fullA.c_str(), fullB.c_str()) == 0;
 }
 
 // Whether a file stands at the target, and up to 64 bytes from its start; false when it is no plain
 // file on a disk (a device name such as NUL or COM1, a pipe) or cannot be looked at.
+// Another program holding it open sharing nothing (as antivirus, backup and sync tools do for a
+// moment) is waited for, as the score file waits.
 bool readStart(RecordFileFound& found, std::string& why)
 {
-    const HANDLE h =
-        CreateFileW(file.target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int tries = 1;; ++tries) {
+        h = CreateFileW(file.target.c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+        if (tries >= HeldFileTries) return refuse(why, recordFileErrorText(ERROR_SHARING_VIOLATION));
+        Sleep(HeldFileNapMs);
+    }
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || refuse(why, errorText(error));
@@ -116,6 +113,30 @@ bool readStart(RecordFileFound& found, std::string& why)
     if (ok && ReadFile(h, start, sizeof start, &n, nullptr)) found.start.assign(start, n);
     CloseHandle(h);
     return ok;
+}
+
+// Moves the temporary file over the target. A target another program holds open (as antivirus, backup
+// and sync tools do for a moment) cannot be replaced: that is waited for as the score file waits, and
+// then told as a sharing violation. Windows says access denied for some holds, as for a read-only
+// target, which is no hold and is not waited for.
+bool replaceTarget()
+{
+    for (int tries = 1;; ++tries) {
+        if (MoveFileExW(file.temporary.c_str(), file.target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(file.target.c_str());
+        const bool held = error == ERROR_SHARING_VIOLATION ||
+                          (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+                           !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)));
+        if (!held) return false;
+        if (tries >= HeldFileTries) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return false;
+        }
+        Sleep(HeldFileNapMs);
+    }
 }
 
 // The turn taken for a save; false, with nothing taken, once the file is given up.
@@ -212,9 +233,7 @@ int endRecordFile()
     if (file.handle != INVALID_HANDLE_VALUE && !CloseHandle(file.handle) && file.error == 0)
         file.error = GetLastError();
     file.handle = INVALID_HANDLE_VALUE;
-    if (file.error == 0 && !MoveFileExW(file.temporary.c_str(), file.target.c_str(),
-                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        file.error = GetLastError();
+    if (file.error == 0 && !replaceTarget()) file.error = GetLastError();
     if (file.error != 0) DeleteFileW(file.temporary.c_str());
     const int error = static_cast<int>(file.error);
     file.saving = false;
@@ -222,7 +241,11 @@ int endRecordFile()
     return error;
 }
 
-std::string recordFileErrorText(int error) { return errorText(static_cast<DWORD>(error)); }
+std::string recordFileErrorText(int error)
+{
+    if (error == ERROR_SHARING_VIOLATION) return "it is in use by another program";
+    return errorText(static_cast<DWORD>(error));
+}
 
 void closeRecordFile()
 {

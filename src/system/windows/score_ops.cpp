@@ -6,42 +6,16 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <string>
 
 #include "system/score_store.h"
+#include "system/windows/wide_path.h"
 
 namespace {
-
-// The system's error in the numbering of errno, whose words in English the alert shows.
-int errnoOf(DWORD error)
-{
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return EEXIST;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return EACCES;
-    case ERROR_WRITE_PROTECT: return EROFS;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return ENOMEM;
-    default: return EIO;
-    }
-}
 
 int lastErrno() { return errnoOf(GetLastError()); }
 
 HANDLE handleOf(ScoreFileHandle file) { return reinterpret_cast<HANDLE>(file.system); }
-
-// The name in UTF-16; false when it does not convert.
-bool wideName(const char* name, wchar_t (&out)[MAX_PATH])
-{
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, out, MAX_PATH) > 0;
-}
 
 ScoreFileKind kindOf(DWORD attributes)
 {
@@ -60,9 +34,9 @@ bool toStart(HANDLE file)
 
 int scoreFileLook(const char* name, ScoreFileLook& look)
 {
-    wchar_t wide[MAX_PATH];
-    if (!wideName(name, wide)) return ENAMETOOLONG;
-    const DWORD attributes = GetFileAttributesW(wide);
+    std::wstring wide;
+    if (!widePath(name, wide)) return EILSEQ;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const int error = lastErrno();
         if (error != ENOENT) return error;
@@ -74,11 +48,13 @@ int scoreFileLook(const char* name, ScoreFileLook& look)
 }
 
 // Every opener lets the others read and write (the lock keeps them apart) and take the file away: a
-// store takes away a file it created and could not write.
+// store takes away a file it created and could not write. Another program that holds the file open
+// sharing less (as antivirus, backup and sync tools do) shuts this open out: that is EBUSY, which the
+// policy waits on.
 int scoreFileOpen(const char* name, ScoreFileOpen how, ScoreFileHandle& file)
 {
-    wchar_t wide[MAX_PATH];
-    if (!wideName(name, wide)) return ENAMETOOLONG;
+    std::wstring wide;
+    if (!widePath(name, wide)) return EILSEQ;
     DWORD access = GENERIC_READ | GENERIC_WRITE;
     DWORD disposition = OPEN_EXISTING;
     if (how == ScoreFileOpen::Read) access = GENERIC_READ;
@@ -86,9 +62,13 @@ int scoreFileOpen(const char* name, ScoreFileOpen how, ScoreFileHandle& file)
         access |= DELETE;
         disposition = CREATE_NEW;
     }
-    const HANDLE opened = CreateFileW(wide, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) return lastErrno();
+    const HANDLE opened =
+        CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
+        const DWORD why = GetLastError();
+        return why == ERROR_SHARING_VIOLATION ? EBUSY : errnoOf(why);
+    }
     file.system = reinterpret_cast<intptr_t>(opened);
     return 0;
 }
