@@ -19,10 +19,11 @@
 
 namespace {
 
-// The page's settings lines (web/settings.js keeps them in local storage), written into out; returns
-// their length in bytes, which may be more than size.
+// The page's settings lines (web/quendrax_settings_pre.js keeps them in local storage), written into
+// out; returns their length in bytes, which may be more than size. (The script's strings are in double
+// quotes: to the C++ compiler a pair of single quotes is an empty character.)
 EM_JS(int, quendrax_page_settings, (char* out, int size), {
-    var text = Module['quendraxSettings'] ? Module['quendraxSettings']() : '';
+    var text = Module["quendraxSettings"] ? Module["quendraxSettings"]() : "";
     stringToUTF8(text, out, size);
     return lengthBytesUTF8(text);
 });
