@@ -23,6 +23,9 @@ KNOWN = [
     ("a build type", r"checked in debug and sanitizer builds only|not an optimised build without sanitizers"),
     ("a sanitizer build", r"sanitizer build|under the sanitizers"),
     ("user namespaces refused, as in a chroot", r"refuses user namespaces"),
+    # Debian 12's Wine cannot start a program in a working folder of over 260 characters, whatever is
+    # installed beside it: the long-path rows of the Windows names' test say so and skip.
+    ("Debian 12's Wine", r"Wine 8 starts no program in a working folder over 260"),
 ]
 
 
