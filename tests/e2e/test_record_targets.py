@@ -270,4 +270,5 @@ class Targets(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    # Verbose, so that a check skipped inside (one that needs root) is listed with its reason.
+    unittest.main(verbosity=2)
