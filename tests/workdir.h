@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
@@ -53,4 +55,13 @@ struct WorkDirTest : ::testing::Test {
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     static bool exists(const char* name = "save.dat") { return std::filesystem::exists(name); }
+    // True when nobody else holds the lock on the file: the load or store has let go of it.
+    static bool lockIsFree(const char* name = "save.dat")
+    {
+        const int fd = open(name, O_RDONLY);
+        if (fd < 0) return false;
+        const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        close(fd);
+        return free;
+    }
 };

@@ -15,7 +15,7 @@ import time
 import unittest
 
 from harness import GAME
-from test_signals import ALT_OFF, Run
+from pseudo_terminal import ALT_OFF, Run
 
 SIM = os.environ.get("QUENDRAX_SIM", "")
 GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "recordings")

@@ -12,7 +12,7 @@ import time
 import unittest
 
 from harness import GAME, Pane, shell_quote
-from test_terminal import game_pids, poll, read, shell_pane
+from terminal_pane import game_pids, poll, read, shell_pane
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "replay"))
 from recording_keys import read_recording  # noqa: E402

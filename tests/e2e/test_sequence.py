@@ -10,7 +10,7 @@ import time
 import unittest
 
 from harness import Pane, cells, shell_quote
-from test_terminal import poll, read, sane_modes, shell_pane, tmux_flags
+from terminal_pane import poll, read, sane_modes, shell_pane, tmux_flags
 
 SCREEN_PROBE = os.environ.get("QUENDRAX_SCREEN_PROBE", "")
 SEEDED_GAME = os.environ.get("QUENDRAX_SEEDED", "")

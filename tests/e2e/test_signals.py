@@ -1,11 +1,8 @@
 """Every way a signal ends or stops the game gives the terminal back: the modes as the shell had them,
-the alternate screen left and the cursor shown. The game runs on a pseudo-terminal of the test's own
-(in a mini shell with job control where a stop is to be seen), or in tmux under bash."""
+the alternate screen left and the cursor shown. The game runs on a pseudo-terminal of the test's own (in
+a mini shell with job control where a stop is to be seen); test_signals_shell.py has it under bash."""
 import fcntl
 import os
-import pty
-import resource
-import select
 import shutil
 import signal
 import struct
@@ -13,12 +10,12 @@ import subprocess
 import sys
 import tempfile
 import termios
-import threading
 import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
-from harness import GAME, game_in_shell, shell_quote
+from harness import GAME
+from pseudo_terminal import Run
 
 SIM = os.environ.get("QUENDRAX_SIM", "")
 STEPS_GAME = os.environ.get("QUENDRAX_STEPS", "")
@@ -53,9 +50,6 @@ def ended_by(status, sig):
     return status == -sig or (SANITIZED and sig in SANITIZER_SIGNALS and status == 1)
 
 
-ALT_ON, ALT_OFF = b"\x1b[?1049h", b"\x1b[?1049l"
-CURSOR_OFF, CURSOR_ON = b"\x1b[?25l", b"\x1b[?25h"
-
 # A mini shell with job control, run as the session leader of the test's terminal: it starts the game
 # in a process group of its own in the foreground, and when the game stops it notes the terminal's
 # local modes, waits a moment and brings the game back to the foreground, as `fg` does. What happens
@@ -84,92 +78,6 @@ while True:
     log.write("ended %d\n" % (os.WEXITSTATUS(status) if os.WIFEXITED(status) else -os.WTERMSIG(status)))
     break
 """
-
-
-class Run:
-    """One program on a pseudo-terminal of 80 x 25 whose output is read all through (or not at all)."""
-
-    def __init__(self, argv, cwd, env=None, read_output=True):
-        self.master, self.slave = pty.openpty()
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        self.before = termios.tcgetattr(self.slave)
-        self.output = bytearray()
-        self.lock = threading.Lock()
-
-        def become_terminal_session():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
-
-        full_env = {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color", "LANG": "C.UTF-8", "ESCDELAY": "25"}
-        full_env.update(env or {})
-        self.process = subprocess.Popen(argv, stdin=self.slave, stdout=self.slave, stderr=self.slave, cwd=cwd,
-                                        env=full_env, preexec_fn=become_terminal_session)
-        self.reader = None
-        if read_output:
-            self.reader = threading.Thread(target=self._read, daemon=True)
-            self.reader.start()
-
-    def _read(self):
-        while True:
-            # The terminal hands written bytes on to its other end a moment later: once the program
-            # has ended, what it wrote last may still be on its way. So the reading ends only after a
-            # longer wait begun when the program was already seen ended: one that began before (a
-            # handler's last writes, then the end) would miss them on a busy machine.
-            ended = self.process.poll() is not None
-            ready, _, _ = select.select([self.master], [], [], 0.3 if ended else 0.05)
-            if ready:
-                try:
-                    data = os.read(self.master, 65536)
-                except OSError:
-                    return
-                if not data:
-                    return
-                with self.lock:
-                    self.output += data
-            elif ended:
-                return
-
-    def text(self):
-        with self.lock:
-            return bytes(self.output)
-
-    def wait_output(self, needle, timeout=10.0):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if needle in self.text():
-                return
-            time.sleep(0.01)
-        raise AssertionError("no %r in the output: %r" % (needle, self.text()[-400:]))
-
-    def type(self, data):
-        os.write(self.master, data)
-
-    def wait(self, timeout=10.0):
-        return self.process.wait(timeout)
-
-    def given_back(self):
-        """What is wrong with the terminal after the game, or None: the modes as before, the alternate
-        screen left, the cursor shown."""
-        if self.reader:
-            self.reader.join(2)
-        after = termios.tcgetattr(self.slave)
-        out = self.text()
-        wrong = []
-        if after[:4] != self.before[:4] or after[6] != self.before[6]:
-            wrong.append("modes %r, were %r" % (after[:4], self.before[:4]))
-        if out.rfind(ALT_ON) > out.rfind(ALT_OFF):
-            wrong.append("alternate screen on")
-        if out.rfind(CURSOR_OFF) > out.rfind(CURSOR_ON):
-            wrong.append("cursor hidden")
-        return ", ".join(wrong) or None
-
-    def close(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        os.close(self.master)
-        os.close(self.slave)
 
 
 def to_phase(run, phase):
@@ -421,112 +329,6 @@ class Signals(unittest.TestCase):
         finally:
             termios.tcflow(run.slave, termios.TCOON)
             run.close()
-
-
-class InAShell(unittest.TestCase):
-    """Under bash with job control in tmux, as a player meets it."""
-
-    def setUp(self):
-        self.dir = tempfile.mkdtemp(prefix="quendrax-shell-")
-        self.addCleanup(shutil.rmtree, self.dir, True)
-
-    def shell(self):
-        pane = game_in_shell(self.dir, "ESCDELAY=25")
-        self.addCleanup(pane.close)
-        pane.wait_text("HIGHSCORE")
-        return pane
-
-    def test_kill_ends_a_stopped_game_at_once(self):
-        # The shell continues a stopped job after SIGTERM and SIGHUP; SIGINT waits for `fg`, and then
-        # ends the game before it takes the terminal again (and the shell drops the rest of the line).
-        for how, then, said in (("kill %1", "sleep 0.5; jobs", "Terminated"),
-                                ("kill -HUP %1", "sleep 0.5; jobs", "Hangup"),
-                                ("kill -INT %1", "fg\recho status=$?", "status=130")):
-            with self.subTest(how):
-                pane = self.shell()
-                pane.keys("C-z")
-                pane.wait_text("Stopped", 5)
-                # The shell's own words end each command's output: typed, they read otherwise.
-                pane.literal("%s; %s; echo done-$((6*7))" % (how, then))
-                pane.keys("Enter")
-                pane.wait_text("done-42", 5)
-                screen = pane.screen()
-                self.assertNotIn("Stopped (tty output)", screen)
-                self.assertNotIn("HIGHSCORE", screen)
-                self.assertEqual(screen.count("Stopped"), 1, screen)
-                self.assertIn(said, screen)
-                pane.literal("stty -a | grep -o -- '-\\?icanon' ; echo modes-$((6*7))")
-                pane.keys("Enter")
-                pane.wait_text("modes-42", 5)
-                self.assertNotIn("-icanon", pane.screen())
-                pane.close()
-
-    def test_a_resize_while_stopped_is_seen_on_return(self):
-        pane = self.shell()
-        pane.keys("C-z")
-        pane.wait_text("Stopped", 5)
-        pane.tmux("resize-window", "-t", "game", "-x", "60", "-y", "20")
-        time.sleep(0.2)
-        pane.literal("fg")
-        pane.keys("Enter")
-        pane.wait_for(lambda s: "HIGHSCORE" not in s and "80" in s and "25" in s, 5, "the size notice")
-        pane.tmux("resize-window", "-t", "game", "-x", "80", "-y", "25")
-        pane.wait_text("HIGHSCORE", 5)
-
-    def test_only_enter_space_and_esc_dismiss_the_alert(self):
-        os.mkdir(os.path.join(self.dir, "save.dat"))
-        pane = self.shell()
-        pane.literal("x")
-        time.sleep(0.3)
-        pane.keys("Escape")
-        pane.wait_text("< OK >", 5)
-        reports = ["\x1b[I", "\x1b[O", "\x1b[<0;10;10M", "\x1b[<0;10;10m", "\x1b[M !!", "\x1b[25~", "\x1bx",
-                   "a", "\x1b[1;5A"]
-        for report in reports:
-            pane.literal(report)
-            time.sleep(0.15)
-            self.assertIn("< OK >", pane.screen(), "dismissed by %r" % report)
-        for key in ("Enter", "Space", "Escape"):
-            with self.subTest(key):
-                pane.keys(key)
-                pane.wait_for(lambda s: "< OK >" not in s, 5, "the alert to go")
-                pane.wait_text("GAME OVER")
-                pane.literal("x")
-                pane.wait_for(lambda s: s.rstrip().endswith("$"), 5, "the shell")
-                pane.literal(shell_quote(GAME))
-                pane.keys("Enter")
-                pane.wait_text("HIGHSCORE", 5)
-                pane.literal("x")
-                time.sleep(0.3)
-                pane.keys("Escape")
-                pane.wait_text("< OK >", 5)
-
-    def test_ctrl_z_under_a_wrapper_script_leaves_the_prompt_whole(self):
-        pane = game_in_shell(self.dir, "ESCDELAY=25")
-        self.addCleanup(pane.close)
-        pane.wait_text("HIGHSCORE")
-        pane.keys("C-c")
-        pane.wait_for(lambda s: s.rstrip().endswith("$"), 5, "the shell")
-        pane.literal("clear; (%s; echo done)" % shell_quote(GAME))
-        pane.keys("Enter")
-        for _ in range(3):
-            pane.wait_text("HIGHSCORE", 5)
-            pane.keys("C-z")
-            pane.wait_text("Stopped", 5)
-            time.sleep(0.3)
-            lines = [line for line in pane.screen().split("\n") if line.strip()]
-            self.assertTrue(lines[-1].startswith("$"), "the prompt stands last:\n" + "\n".join(lines))
-            # The shell's report of the stop stands above it (on two lines where the command is long).
-            self.assertTrue(any("Stopped" in line for line in lines[-3:-1]), "\n".join(lines))
-            pane.literal("clear; fg")
-            pane.keys("Enter")
-        pane.wait_text("HIGHSCORE", 5)
-        pane.literal("x")
-        time.sleep(0.3)
-        pane.keys("Escape")
-        pane.wait_text("GAME OVER", 5)
-        pane.literal("x")
-        pane.wait_text("done", 5)
 
 
 if __name__ == "__main__":
