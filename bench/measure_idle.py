@@ -43,18 +43,10 @@ import tempfile
 import time
 
 import measure_play
-from measure_play import Tmux, in_play, percentile
+from measure_play import Tmux, in_play, percentile, task_counters
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WAITS = ("clock_nanosleep", "ppoll", "pselect6")
-
-
-def schedstat_ns(pid):
-    total = 0
-    for task in os.listdir("/proc/%d/task" % pid):
-        with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-            total += int(f.read().split()[0])
-    return total
 
 
 def smaps_kb(pid):
@@ -93,9 +85,9 @@ def sample_cpu(tmux, program, seconds):
     """One untraced sample: processor seconds per wall second, and memory at its end."""
     for _ in range(5):
         pid = program.start(tmux)
-        wall0, ns0 = time.monotonic(), schedstat_ns(pid)
+        wall0, ns0 = time.monotonic(), task_counters(pid)[0]
         time.sleep(seconds)
-        ns1, wall1 = schedstat_ns(pid), time.monotonic()
+        ns1, wall1 = task_counters(pid)[0], time.monotonic()
         private, rss = smaps_kb(pid)
         ok = program.still_idle(tmux)
         tmux.stop()

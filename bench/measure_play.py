@@ -110,15 +110,35 @@ def measure_start(tmux, game, trace):
     return (first - exec_at) * 1000.0, (title - exec_at) * 1000.0
 
 
-def cpu_reading(pid):
-    """(nanoseconds on a processor, utime + stime in clock ticks) of every thread of pid."""
-    ns = 0
+def thread_counters(pid):
+    """{thread id: (nanoseconds on a processor, voluntary, involuntary context switches)} of pid's
+    threads. A voluntary switch is a thread giving the processor away to wait, so each is followed by
+    a wake-up."""
+    threads = {}
     for task in os.listdir("/proc/%d/task" % pid):
         with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-            ns += int(f.read().split()[0])
+            ns = int(f.read().split()[0])
+        voluntary = involuntary = 0
+        with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+            for line in f:
+                if line.startswith("voluntary_ctxt_switches:"):
+                    voluntary = int(line.split()[1])
+                elif line.startswith("nonvoluntary_ctxt_switches:"):
+                    involuntary = int(line.split()[1])
+        threads[int(task)] = (ns, voluntary, involuntary)
+    return threads
+
+
+def task_counters(pid):
+    """thread_counters summed over pid's threads."""
+    return tuple(sum(c[i] for c in thread_counters(pid).values()) for i in range(3))
+
+
+def cpu_reading(pid):
+    """(nanoseconds on a processor, utime + stime in clock ticks) of every thread of pid."""
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
-    return ns, int(fields[11]) + int(fields[12])
+    return task_counters(pid)[0], int(fields[11]) + int(fields[12])
 
 
 def status_kb(pid, name):
