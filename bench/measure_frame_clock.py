@@ -15,19 +15,21 @@ showed it. Each program runs alone in an 80 x 25 tmux pane with LANG=C.UTF-8 (me
   NAME          each --game NAME=PATH: another build of the game the same way (an older one, to compare).
 
 In each of ROUNDS rounds (the order turning round by round, so a noisy moment falls on each in turn),
-each program is started, and one second after the field is up:
+each program is started, and one second after the field is up (or the floor started):
   TRACE-SECONDS of `strace -ttt -T -e trace=clock_nanosleep,pselect6,ppoll` on it: every wait that ran
     to its deadline, and how late it ended. A clock_nanosleep to a TIMER_ABSTIME deadline carries the
     deadline. A wait with a timeout (pselect6, ppoll) was given it just before the call: the game's
     deadlines are whole milliseconds of the monotonic clock (its frame clock counts them), and the
     trace sees the call start a little after the game read the clock, so its deadline is the whole
     millisecond at or before the start plus the timeout. The trace stops the program at each call;
-    the sleep floor shows what that adds.
-  then SECONDS untraced, the game only: its recording, saved every 100 frames, read each time it is
-    replaced: frames a second of the game's clock is the frames the saves hold against the times they
-    were written (the last save's against the first's). The saves are made at the wake after their
-    frame, so over SECONDS this can err by the longest sleep (a second at most, on a field with nothing
-    on the move) on the slow side.
+    the sleep floor shows what that adds to a wait to a deadline. A wait with a timeout pays the stop
+    at its start too: the kernel counts the timeout from the end of that stop, after the moment the
+    game read the clock, so its lateness is shown apart.
+  then, the game only, a second start with --record, untraced: SECONDS after the key that leaves the
+    title (the level's first frame begins as it comes), a key the rules do nothing with (MARK), and the
+    frames before it in the recording's next save (its frame is the first to begin after it came)
+    against the wall time between the two keys: frames a second of the game's clock, within about
+    10 ms over SECONDS.
 
 Printed, over all rounds: each wait's lateness (its end against its deadline) p50, p99 and the worst;
 the frame period at the wakes, 10 ms plus the change in lateness from one wake to the next (for a
@@ -47,32 +49,44 @@ import sys
 import tempfile
 import time
 
-from measure_play import Tmux, in_play, percentile
+from measure_play import Tmux, add_game_option, in_play, named_paths, percentile, rounds_in_turn
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WAITS = ("clock_nanosleep", "pselect6", "ppoll")
 CALL = re.compile(r"(\d+\.\d+) (%s)\((.*)\) = (\d+).*<(\d+\.\d+)>$" % "|".join(WAITS))
 TIMESPEC = re.compile(r"\{tv_sec=(\d+), tv_nsec=(\d+)\}")
-END_LINE = re.compile(r"^end frames (\d+)", re.M)
+# A recording's key tokens: a run's count, if any, and the key (an escaped byte or a character).
+TOKEN = re.compile(r"(?:\\([1-9][0-9]*))?(\\x[0-9a-f]{2}|[^\\])")
+# The key that marks the end of the clock's span: one the rules do nothing with, read without delay (a
+# lone Esc waits a moment to be told from the start of a longer sequence).
+MARK = "m"
 
 
 class Program:
     def __init__(self, name, path, is_game):
         self.name, self.path, self.is_game = name, path, is_game
         self.lateness, self.periods, self.gaps = [], [], []  # ms, over all rounds
+        self.by_call = {}  # the lateness of each kind of wait
         self.fps = []  # one a round
 
-    def start(self, tmux, seed, record):
-        """Starts the program and brings it to its idle state; returns its pid."""
-        if self.is_game:
-            tmux.start("'%s' --seed %d --record '%s'" % (self.path, seed, record))
-            tmux.wait_for(lambda s: "WIN!" in s)
-            tmux.keys("Space")
-            tmux.wait_for(in_play)
-        else:
+    def start(self, tmux, seed, record=None):
+        """Starts the program and brings it to its idle state; returns its pid and, for the game, the
+        moment the key that leaves the title was sent (when its first frame begins)."""
+        if not self.is_game:
             tmux.start("'%s'" % self.path)
-        time.sleep(1.0)
-        return tmux.pane_pid()
+            return tmux.pane_pid(), None
+        tmux.start("'%s' --seed %d%s" % (self.path, seed, " --record '%s'" % record if record else ""))
+        tmux.wait_for(lambda s: "WIN!" in s)
+        sent = key(tmux, "Space")
+        tmux.wait_for(in_play)
+        return tmux.pane_pid(), sent
+
+
+def key(tmux, name):
+    """Sends a key; returns about when the program got it (the middle of the sending)."""
+    before = time.monotonic()
+    tmux.keys(name)
+    return (before + time.monotonic()) / 2.0
 
 
 def realtime_less_monotonic():
@@ -84,7 +98,7 @@ def realtime_less_monotonic():
 
 
 def wakes(pid, seconds, out):
-    """(deadline, end) on the monotonic clock, in seconds, of every wait that ran to its deadline."""
+    """(deadline, end, call) of every wait that ran to its deadline; times on the monotonic clock, in s."""
     offset = realtime_less_monotonic()
     subprocess.run(["timeout", "-s", "INT", str(seconds), "strace", "-ttt", "-T", "-e",
                     "trace=" + ",".join(WAITS), "-e", "signal=none", "-o", out, "-p", str(pid)],
@@ -104,51 +118,64 @@ def wakes(pid, seconds, out):
                 deadline = given
             else:
                 deadline = math.floor((start + given) * 1000.0) / 1000.0
-            found.append((deadline, start + float(m.group(5))))
+            found.append((deadline, start + float(m.group(5)), m.group(2)))
     return found
 
 
-def clock_rate(tmux, record, seconds):
-    """Frames a second of the game's clock: the frames of the saves of the recording against their times."""
-    saves, seen = [], None
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        time.sleep(0.02)
-        try:
-            stamp = os.stat(record).st_mtime_ns
-            if stamp == seen:
-                continue
-            with open(record) as f:
-                m = END_LINE.search(f.read())
-        except OSError:
-            continue  # between the temporary file's rename and our look
-        if m:
-            seen = stamp
-            saves.append((stamp / 1e9, int(m.group(1))))
-    if len(saves) < 2 or not in_play(tmux.screen()):
+def frames_before(text, byte):
+    """The frames of a recording's keys before the first that reads `byte`, or None if none does."""
+    frames = 0
+    for line in text.splitlines():
+        if not line.startswith("keys "):
+            continue
+        for count, token in TOKEN.findall(line[5:]):
+            code = int(token[2:], 16) if token.startswith("\\x") else ord(token)
+            if code == byte:
+                return frames
+            frames += int(count) if count else 1
+    return None
+
+
+def clock_rate(tmux, program, args, record):
+    """Frames a second of the game's clock over SECONDS of idle play, from the level's first frame to
+    the frame that reads a key the rules do nothing with, or None if the player's soldier died."""
+    for leftover in (record, record + ".lock"):
+        if os.path.exists(leftover):
+            os.remove(leftover)
+    _, first = program.start(tmux, args.seed, record)
+    time.sleep(max(0.0, first + args.seconds - time.monotonic()))
+    if not in_play(tmux.screen()):
         return None
-    (t0, n0), (t1, n1) = saves[0], saves[-1]
-    return (n1 - n0) / (t1 - t0)
+    sent = key(tmux, MARK)
+    frames, deadline = None, time.monotonic() + 5  # the key is in the next save, a second later at most
+    while frames is None and time.monotonic() < deadline:
+        time.sleep(0.05)
+        with open(record) as f:
+            frames = frames_before(f.read(), ord(MARK))
+    tmux.stop()
+    if frames is None:
+        raise SystemExit("the key %r is in no save of %s" % (MARK, record))
+    # The key's frame is the first to begin after the key came, `frames` frames after the first.
+    return frames / (sent - first)
 
 
 def sample(tmux, program, args, workdir):
-    record = os.path.join(workdir, "idle.quendrax")
     for _ in range(5):
-        for leftover in (record, record + ".lock"):
-            if os.path.exists(leftover):
-                os.remove(leftover)
-        pid = program.start(tmux, args.seed, record)
+        pid, _ = program.start(tmux, args.seed)
+        time.sleep(1.0)
         found = wakes(pid, args.trace_seconds, os.path.join(workdir, "waits.txt"))
-        fps = clock_rate(tmux, record, args.seconds) if program.is_game else 0.0
-        ok = fps is not None and in_play(tmux.screen()) if program.is_game else True
+        ok = in_play(tmux.screen()) if program.is_game else True
         tmux.stop()
-        if not ok:
+        fps = clock_rate(tmux, program, args, os.path.join(workdir, "idle.quendrax")) if ok and program.is_game else 0.0
+        if not ok or fps is None:
             print("the player's soldier died during the sample; starting again", file=sys.stderr)
             continue
         if len(found) < 2:
             raise SystemExit("no waits of %s in the trace" % program.name)
-        late = [(end - deadline) * 1000.0 for deadline, end in found]
+        late = [(end - deadline) * 1000.0 for deadline, end, _ in found]
         program.lateness += late
+        for (_, _, call), ms in zip(found, late):
+            program.by_call.setdefault(call, []).append(ms)
         program.periods += [10.0 + b - a for a, b in zip(late, late[1:])]
         program.gaps += [(b[1] - a[1]) * 1000.0 for a, b in zip(found, found[1:])]
         program.fps.append(fps)
@@ -159,8 +186,7 @@ def sample(tmux, program, args, workdir):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
-    parser.add_argument("--game", action="append", default=[], metavar="NAME=PATH",
-                        help="another build of the game to measure in the same rounds")
+    add_game_option(parser)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seconds", type=int, default=60)
     parser.add_argument("--trace-seconds", type=int, default=10)
@@ -169,9 +195,7 @@ def main():
     build = os.path.abspath(args.build)
     programs = [Program("sleep floor", os.path.join(build, "bench", "quendrax_floor_sleep"), False),
                 Program("game", os.path.join(build, "quendrax"), True)]
-    for extra in args.game:
-        name, _, path = extra.partition("=")
-        programs.append(Program(name, os.path.abspath(path), True))
+    programs += [Program(name, path, True) for name, path in named_paths(args.game)]
     for p in programs:
         if not os.access(p.path, os.X_OK):
             raise SystemExit("no program at %s (build with QUENDRAX_BENCH=ON)" % p.path)
@@ -181,9 +205,8 @@ def main():
     workdir = tempfile.mkdtemp(prefix="quendrax-clock-")
     tmux = Tmux(workdir)
     try:
-        for r in range(args.rounds):
-            turn = r % len(programs)
-            for p in programs[turn:] + programs[:turn]:
+        for r, order in rounds_in_turn(args.rounds, programs):
+            for p in order:
                 sample(tmux, p, args, workdir)
             print("round %d: %s" % (r + 1, ", ".join("%s %.3f frames/s, lateness p99 %.3f ms" % (
                 p.name, p.fps[-1], percentile(p.lateness, 99)) for p in programs)), file=sys.stderr)
@@ -192,7 +215,7 @@ def main():
         shutil.rmtree(workdir, ignore_errors=True)
 
     print("idle level 1 of seed %d in an 80 x 25 tmux pane; %d alternated rounds: %d s traced (strace), "
-          "then %d s of the recording's saves" % (args.seed, args.rounds, args.trace_seconds, args.seconds))
+          "and %d s from the title's key to the mark key" % (args.seed, args.rounds, args.trace_seconds, args.seconds))
     print("%-12s %8s %11s %8s %8s %9s %8s %8s %11s" % ("program", "wakes", "late p50", "p99", "worst",
                                                        "period p50", "p99", "gap p50", "frames/s"))
     for p in programs:
@@ -200,6 +223,9 @@ def main():
             p.name, len(p.lateness), statistics.median(p.lateness), percentile(p.lateness, 99), max(p.lateness),
             statistics.median(p.periods), percentile(p.periods, 99), statistics.median(p.gaps),
             "%.3f" % statistics.median(p.fps) if p.is_game else "-"))
+        print("%-12s lateness by wait: %s" % ("", "; ".join(
+            "%s %d, p50 %.3f, p99 %.3f ms" % (call, len(ms), statistics.median(ms), percentile(ms, 99))
+            for call, ms in sorted(p.by_call.items()))))
         if p.is_game:
             print("%-12s frames a second, rounds: %s" % ("", " ".join("%.3f" % x for x in p.fps)))
 

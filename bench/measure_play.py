@@ -73,6 +73,24 @@ class Tmux:
         self.run("kill-server", check=False)
 
 
+def add_game_option(parser):
+    parser.add_argument("--game", action="append", default=[], metavar="NAME=PATH",
+                        help="another build of the game to measure in the same rounds")
+
+
+def named_paths(specs):
+    """(NAME, absolute PATH) of each --game NAME=PATH."""
+    return [(name, os.path.abspath(path)) for name, _, path in (spec.partition("=") for spec in specs)]
+
+
+def rounds_in_turn(rounds, items):
+    """(round, order of items) for each round, the order turned by one each round, so that a noisy
+    moment of the machine falls on each of them in turn."""
+    for r in range(rounds):
+        turn = r % len(items)
+        yield r, items[turn:] + items[:turn]
+
+
 def percentile(values, p):
     ordered = sorted(values)
     rank = max(0, min(len(ordered) - 1, int(round(p / 100.0 * len(ordered) + 0.5)) - 1))

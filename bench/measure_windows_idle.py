@@ -2,13 +2,14 @@
 """Measures the Windows game idle under Wine, beside another build of it in the same rounds.
 
   bench/measure_windows_idle.py [GAME.exe] [--game NAME=PATH ...] [--rounds N] [--seconds N]
-                                [--trace-seconds N] [--seed N]
+                                [--trace-seconds N] [--seed N] [--settle N]
 
 Each build runs under Wine in an 80 x 25 tmux pane with LANG=C.UTF-8 (measure_play.Tmux), in a Wine
 prefix of its own for each run (made afresh by tests/windows/prefix.py, its Wine server ended and the
 prefix removed after the run), with WINEDEBUG=-all. The game plays the field of SEED (the same screens
-for every build), a key leaves the title and level 1 is left idle; one second after the field is up,
-SECONDS of counting. Every process of the prefix is counted over all its threads
+for every build), a key leaves the title and level 1 is left idle; SETTLE seconds after the field is up
+(1 unless given: the wanderers of a level-1 field set off most of its mines in its first half minute,
+after which little moves), SECONDS of counting. Every process of the prefix is counted over all its threads
 (measure_play.task_counters): processor time per wall second, and voluntary and involuntary context
 switches a second. They are shown as the game (quendrax.exe), the Wine server (which holds the
 game's timer and console handles and wakes the game's waits), the console (conhost.exe, which turns
@@ -37,7 +38,7 @@ import sys
 import tempfile
 import time
 
-from measure_play import Tmux, in_play, thread_counters
+from measure_play import Tmux, in_play, named_paths, rounds_in_turn, thread_counters
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PREFIX_TOOL = os.path.join(HERE, "..", "tests", "windows", "prefix.py")
@@ -109,18 +110,18 @@ class Build:
 class Run:
     """One build under Wine in a prefix of its own, brought to idle play in level 1."""
 
-    def __init__(self, tmux, build, seed, workdir):
+    def __init__(self, tmux, build, args, workdir):
         self.tmux, self.prefix = tmux, os.path.join(workdir, "prefix")
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
         made = subprocess.run([sys.executable, PREFIX_TOOL, "make", self.prefix], stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, text=True)
         if made.returncode != 0:
             raise SystemExit("no Wine prefix:\n" + made.stdout)
-        tmux.start("WINEPREFIX='%s' WINEDEBUG=-all wine '%s' --seed %d" % (self.prefix, build.path, seed))
+        tmux.start("WINEPREFIX='%s' WINEDEBUG=-all wine '%s' --seed %d" % (self.prefix, build.path, args.seed))
         tmux.wait_for(lambda s: "HIGHSCORE:" in s, timeout=60)
         tmux.keys("Space")
         tmux.wait_for(in_play, timeout=20)
-        time.sleep(1.0)
+        time.sleep(args.settle)
         self.processes = prefix_processes(self.prefix)
         games = [pid for pid, group in self.processes.items() if group == "game"]
         if len(games) != 1:
@@ -136,7 +137,7 @@ class Run:
 
 def sample(tmux, build, args, workdir):
     for _ in range(5):
-        run = Run(tmux, build, args.seed, workdir)
+        run = Run(tmux, build, args, workdir)
         wall0, before = time.monotonic(), counters(run.processes)
         time.sleep(args.seconds)
         after, wall1 = counters(run.processes), time.monotonic()
@@ -159,7 +160,7 @@ def trace_waits(tmux, build, args, workdir):
     """The game's waits ended a second, by perf trace over TRACE-SECONDS of the same idle play."""
     out = os.path.join(workdir, "reads.txt")
     for _ in range(5):
-        run = Run(tmux, build, args.seed, workdir)
+        run = Run(tmux, build, args, workdir)
         subprocess.run(["timeout", "-s", "INT", str(args.trace_seconds), "perf", "trace", "-p", str(run.game),
                         "-e", "read", "-o", out], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         idle = in_play(tmux.screen())
@@ -191,11 +192,9 @@ def main():
     parser.add_argument("--seconds", type=int, default=10)
     parser.add_argument("--trace-seconds", type=int, default=5)
     parser.add_argument("--seed", type=int, default=2)
+    parser.add_argument("--settle", type=float, default=1.0)
     args = parser.parse_args()
-    builds = [Build("game", os.path.abspath(args.game))]
-    for other in args.others:
-        name, _, path = other.partition("=")
-        builds.append(Build(name, os.path.abspath(path)))
+    builds = [Build("game", os.path.abspath(args.game))] + [Build(n, p) for n, p in named_paths(args.others)]
     for b in builds:
         if not os.path.isfile(b.path):
             raise SystemExit("no program at %s" % b.path)
@@ -206,9 +205,8 @@ def main():
     workdir = tempfile.mkdtemp(prefix="quendrax-wine-idle-")
     tmux = Tmux(workdir)
     try:
-        for r in range(args.rounds):
-            turn = r % len(builds)
-            for b in builds[turn:] + builds[:turn]:
+        for r, order in rounds_in_turn(args.rounds, builds):
+            for b in order:
                 sample(tmux, b, args, workdir)
             print("round %d: %s" % (r + 1, ", ".join("%s %.4f (game %.4f)" % (b.name, b.all_cpu(r), b.cpu["game"][r])
                                                      for b in builds)), file=sys.stderr)
@@ -219,8 +217,8 @@ def main():
         tmux.stop()
         shutil.rmtree(workdir, ignore_errors=True)
 
-    print("idle level 1 of seed %d under Wine in an 80 x 25 tmux pane; %d alternated rounds of %d s; medians" %
-          (args.seed, args.rounds, args.seconds))
+    print("idle level 1 of seed %d under Wine in an 80 x 25 tmux pane; %d alternated rounds of %d s from %g s "
+          "after the field is up; medians" % (args.seed, args.rounds, args.seconds, args.settle))
     print("%-12s %-11s %11s %14s" % ("build", "process", "cpu/wall s", "switches/s"))
     for b in builds:
         for group in GROUPS:
