@@ -43,18 +43,11 @@ import tempfile
 import time
 
 import measure_play
-from measure_play import Tmux, in_play, percentile
+from measure_play import (Tmux, add_game_option, in_play, named_paths, percentile, rounds_in_turn,
+                          task_counters)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WAITS = ("clock_nanosleep", "ppoll", "pselect6")
-
-
-def schedstat_ns(pid):
-    total = 0
-    for task in os.listdir("/proc/%d/task" % pid):
-        with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-            total += int(f.read().split()[0])
-    return total
 
 
 def smaps_kb(pid):
@@ -93,9 +86,9 @@ def sample_cpu(tmux, program, seconds):
     """One untraced sample: processor seconds per wall second, and memory at its end."""
     for _ in range(5):
         pid = program.start(tmux)
-        wall0, ns0 = time.monotonic(), schedstat_ns(pid)
+        wall0, ns0 = time.monotonic(), task_counters(pid)[0]
         time.sleep(seconds)
-        ns1, wall1 = schedstat_ns(pid), time.monotonic()
+        ns1, wall1 = task_counters(pid)[0], time.monotonic()
         private, rss = smaps_kb(pid)
         ok = program.still_idle(tmux)
         tmux.stop()
@@ -168,8 +161,7 @@ def trace(tmux, program, seconds, workdir):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(HERE, "..", "build"))
-    parser.add_argument("--game", action="append", default=[], metavar="NAME=PATH",
-                        help="another build of the game to measure in the same rounds")
+    add_game_option(parser)
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--seconds", type=int, default=8)
     parser.add_argument("--trace-seconds", type=int, default=5)
@@ -180,9 +172,7 @@ def main():
                 Program("curses floor", os.path.join(build, "bench", "quendrax_floor_curses"), False),
                 Program("rules floor", os.path.join(build, "bench", "quendrax_floor_rules"), False),
                 Program("game", os.path.join(build, "quendrax"), True)]
-    for extra in args.game:
-        name, _, path = extra.partition("=")
-        programs.append(Program(name, os.path.abspath(path), True))
+    programs += [Program(name, path, True) for name, path in named_paths(args.game)]
     for p in programs:
         if not os.access(p.path, os.X_OK):
             raise SystemExit("no program at %s (build with QUENDRAX_BENCH=ON)" % p.path)
@@ -192,9 +182,7 @@ def main():
     tmux = Tmux(workdir)
     try:
         ratios_curses, ratios_sleep = [], []
-        for r in range(args.rounds):
-            turn = r % len(programs)
-            order = programs[turn:] + programs[:turn]
+        for r, order in rounds_in_turn(args.rounds, programs):
             for p in order:
                 sample_cpu(tmux, p, args.seconds)
             ratios_curses.append(game.cpu[-1] / curses_floor.cpu[-1])

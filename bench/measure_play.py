@@ -73,6 +73,24 @@ class Tmux:
         self.run("kill-server", check=False)
 
 
+def add_game_option(parser):
+    parser.add_argument("--game", action="append", default=[], metavar="NAME=PATH",
+                        help="another build of the game to measure in the same rounds")
+
+
+def named_paths(specs):
+    """(NAME, absolute PATH) of each --game NAME=PATH."""
+    return [(name, os.path.abspath(path)) for name, _, path in (spec.partition("=") for spec in specs)]
+
+
+def rounds_in_turn(rounds, items):
+    """(round, order of items) for each round, the order turned by one each round, so that a noisy
+    moment of the machine falls on each of them in turn."""
+    for r in range(rounds):
+        turn = r % len(items)
+        yield r, items[turn:] + items[:turn]
+
+
 def percentile(values, p):
     ordered = sorted(values)
     rank = max(0, min(len(ordered) - 1, int(round(p / 100.0 * len(ordered) + 0.5)) - 1))
@@ -110,15 +128,35 @@ def measure_start(tmux, game, trace):
     return (first - exec_at) * 1000.0, (title - exec_at) * 1000.0
 
 
-def cpu_reading(pid):
-    """(nanoseconds on a processor, utime + stime in clock ticks) of every thread of pid."""
-    ns = 0
+def thread_counters(pid):
+    """{thread id: (nanoseconds on a processor, voluntary, involuntary context switches)} of pid's
+    threads. A voluntary switch is a thread giving the processor away to wait, so each is followed by
+    a wake-up."""
+    threads = {}
     for task in os.listdir("/proc/%d/task" % pid):
         with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-            ns += int(f.read().split()[0])
+            ns = int(f.read().split()[0])
+        voluntary = involuntary = 0
+        with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+            for line in f:
+                if line.startswith("voluntary_ctxt_switches:"):
+                    voluntary = int(line.split()[1])
+                elif line.startswith("nonvoluntary_ctxt_switches:"):
+                    involuntary = int(line.split()[1])
+        threads[int(task)] = (ns, voluntary, involuntary)
+    return threads
+
+
+def task_counters(pid):
+    """thread_counters summed over pid's threads."""
+    return tuple(sum(c[i] for c in thread_counters(pid).values()) for i in range(3))
+
+
+def cpu_reading(pid):
+    """(nanoseconds on a processor, utime + stime in clock ticks) of every thread of pid."""
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
-    return ns, int(fields[11]) + int(fields[12])
+    return task_counters(pid)[0], int(fields[11]) + int(fields[12])
 
 
 def status_kb(pid, name):
