@@ -11,7 +11,7 @@ load to the first screen on localhost (a first load, then reloads) and on a slow
 and 1.6 Mbit/s, emulated by Chromium, a first load of a fresh browser each round); the frames per
 second and the frame period during play in Chromium and in Firefox; the processor time per wall
 second with the game idle in level 1, of Chromium's renderer alone and with its GPU process, and of
-Firefox's content processes alone and with its parent process (which composites headless), beside a
+Firefox's content process alone and with its parent process (which composites headless), beside a
 blank page and beside bench/floor_timer.html (a 10 ms timer that draws nothing), a fresh browser for
 each, the three in turn in every round; and the frame-time program's figures natively, under Node.js
 and as a page in headless Chromium. Medians throughout. A benchmark, not a test: it fails only when it cannot measure."""
@@ -155,19 +155,23 @@ def processes_of(root):
 
 
 def process_part(pid, root):
-    """Which part of a browser process pid is: Chromium's 'renderer' or 'gpu', Firefox's 'content' (a
-    process that holds pages: the page's own, and the spare ones a fresh Firefox keeps) or 'parent'
-    (the browser's main process, where headless Firefox composites), or None for the rest."""
+    """Which part of a browser process pid is: Chromium's 'renderer' or 'gpu', Firefox's 'content' (the
+    process that holds the page's site) or 'parent' (the browser's main process, where headless
+    Firefox composites), or None for the rest."""
+    # Chromium, and Firefox in the processes its fork server starts, write their arguments over the
+    # command line as one string: the words are read from it as from a command line.
     with open("/proc/%d/cmdline" % pid, "rb") as f:
-        words = f.read().split(b"\0")
-    command = b" ".join(words)
-    if b"--type=renderer" in command:
+        words = f.read().replace(b"\0", b" ").split()
+    if b"--type=renderer" in words:
         return "renderer"
-    if b"--type=gpu-process" in command:
+    if b"--type=gpu-process" in words:
         return "gpu"
     if b"-contentproc" in words:
-        return "content" if b"-isForBrowser" in words and b"tab" in words else None
-    if pid == root or os.path.basename(words[0]).startswith(b"firefox"):
+        # The pages of a site have a process of their own, named for it; the spare processes, the
+        # add-ons' and the browser's own pages' are not the page's.
+        with open("/proc/%d/comm" % pid, "rb") as f:
+            return "content" if f.read().startswith(b"Isolated Web") else None
+    if pid == root and words and os.path.basename(words[0]).startswith(b"firefox"):
         return "parent"
     return None
 
@@ -191,7 +195,7 @@ def browser_work(root):
 
 # The figures of each browser: its name for them, and the parts of the browser each sums. Chromium's
 # renderer alone is where the page's script, layout and painting run; its GPU process composites.
-# Firefox's content processes run the page, its parent process composites headless.
+# Firefox's content process runs the page, its parent process composites headless.
 MEASURES = {"Chromium": (("renderer", ("renderer",)), ("renderer+GPU", ("renderer", "gpu"))),
             "Firefox": (("content", ("content",)), ("content+parent", ("content", "parent")))}
 
