@@ -6,15 +6,17 @@ beside native:
                                           [--rounds 3] [--only idle,slow,...] [--browsers firefox]
 
 BUILD is a native build directory with the web build in BUILD/web (./test.sh makes both). Prints the
-page's download on a first visit (each file a fresh browser asks for); the time from the start of the
-load to the first screen on localhost (a first load, then reloads) and on a slow link (150 ms each way
-and 1.6 Mbit/s, emulated by Chromium, a first load of a fresh browser each round); the frames per
-second and the frame period during play in Chromium and in Firefox; the processor time per wall
-second with the game idle in level 1, of Chromium's renderer alone and with its GPU process, and of
-Firefox's content process alone and with its parent process (which composites headless), beside a
-blank page and beside bench/floor_timer.html (a 10 ms timer that draws nothing), a fresh browser for
-each, the three in turn in every round; and the frame-time program's figures natively, under Node.js
-and as a page in headless Chromium. Medians throughout. A benchmark, not a test: it fails only when it cannot measure."""
+page's download on a first visit (each file a fresh browser asks for); the time from the start of
+the load to the first screen on localhost (a first load, then reloads) and on a slow link (150 ms
+each way and 1.6 Mbit/s, emulated by Chromium, a first load of a fresh browser each round); the
+frames per second and the frame period during play in Chromium and in Firefox; the processor time
+per wall second with the game idle in level 1, of Chromium's renderer alone and with its GPU
+process, and of Firefox's content process alone, with its parent's compositing threads and with its
+whole parent process (which composites headless), beside a blank page and beside
+bench/floor_timer.html (a 10 ms timer that draws nothing), a fresh browser for each, the three in
+turn in every round; and the frame-time program's figures natively, under Node.js and as a page in
+headless Chromium. Medians throughout. A benchmark, not a test: it fails only when it cannot
+measure."""
 import argparse
 import os
 import re
@@ -176,9 +178,14 @@ def process_part(pid, root):
     return None
 
 
+# The threads of Firefox's parent process that composite the pages and keep its display's beat, by
+# the start of their names.
+FIREFOX_COMPOSITOR = (b"Compositor", b"Renderer", b"WR", b"Wr", b"SwComposite", b"Softwar")
+
+
 def browser_work(root):
-    """Processor seconds so far of each part of the browser under root (process_part), all threads,
-    by thread."""
+    """Processor seconds so far of each part of the browser under root (process_part, and the
+    'compositor' threads of Firefox's parent), all threads, by thread."""
     work = {}
     for pid in processes_of(root):
         try:
@@ -186,8 +193,13 @@ def browser_work(root):
             if part is None:
                 continue
             for task in os.listdir("/proc/%d/task" % pid):
+                kind = part
+                if part == "parent":
+                    with open("/proc/%d/task/%s/comm" % (pid, task), "rb") as f:
+                        if f.read().startswith(FIREFOX_COMPOSITOR):
+                            kind = "compositor"
                 with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                    work[(part, pid, task)] = int(f.read().split()[0]) / 1e9
+                    work[(kind, pid, task)] = int(f.read().split()[0]) / 1e9
         except OSError:
             continue
     return work
@@ -195,9 +207,11 @@ def browser_work(root):
 
 # The figures of each browser: its name for them, and the parts of the browser each sums. Chromium's
 # renderer alone is where the page's script, layout and painting run; its GPU process composites.
-# Firefox's content process runs the page, its parent process composites headless.
+# Firefox's content process runs the page; headless, its parent process composites, on threads of
+# their own beside the rest of the browser's work.
 MEASURES = {"Chromium": (("renderer", ("renderer",)), ("renderer+GPU", ("renderer", "gpu"))),
-            "Firefox": (("content", ("content",)), ("content+parent", ("content", "parent")))}
+            "Firefox": (("content", ("content",)), ("content+compositor", ("content", "compositor")),
+                        ("content+parent", ("content", "compositor", "parent")))}
 
 
 def idle_load(make, url, seed, seconds, game):
@@ -211,7 +225,7 @@ def idle_load(make, url, seed, seconds, game):
             b.key("Space", " ")
             b.wait("play", lambda: b.state()["soldiers"] > 0)
         time.sleep(1.0)
-        root = b.driver.service.process.pid if make is Browser else b.process.pid
+        root = b.driver.service.process.pid if isinstance(b, Browser) else b.process.pid
         before, t0 = browser_work(root), time.monotonic()
         time.sleep(seconds)
         after, t1 = browser_work(root), time.monotonic()

@@ -29,7 +29,8 @@ mergeInto(LibraryManager.library, {
       var canvas = QuendraxCanvas;
       canvas.screen = QuendraxPage.element('screen');
       // Desynchronized: the browser may show the canvas without waiting on the rest of the page's
-      // rendering, which costs Chromium a seventh less processor time in idle play here.
+      // rendering. Painted from the game's wake (show), Chromium's renderer takes half the processor
+      // time with it in idle play here.
       canvas.ctx = canvas.screen.getContext('2d', {alpha: false, desynchronized: true});
       canvas.shown = new Uint32Array(canvas.columns * canvas.rows);
     },
