@@ -3,17 +3,20 @@
 beside native:
 
     python3 bench/web_page_bench.py BUILD [--screenshot doc/web-screenshot.png] [--idle-seconds 20]
-                                          [--rounds 3] [--only idle,slow,...]
+                                          [--rounds 3] [--only idle,slow,...] [--browsers firefox]
 
 BUILD is a native build directory with the web build in BUILD/web (./test.sh makes both). Prints the
-page's download on a first visit (each file a fresh browser asks for); the time from the start of the load to the first screen on localhost (a first
-load, then reloads) and on a slow link (150 ms each way and 1.6 Mbit/s, emulated by Chromium, a first
-load of a fresh browser each round); the frames per second and the frame period during play in
-Chromium and in Firefox; the processor time per wall second of Chromium's renderer and GPU processes
-with the game idle in level 1, beside a blank page and beside bench/floor_timer.html (a 10 ms timer
-that draws nothing), a fresh browser for each, the three in turn in every round; and the frame-time
-program's figures natively, under Node.js and as a page in headless Chromium. Medians throughout. A
-benchmark, not a test: it fails only when it cannot measure."""
+page's download on a first visit (each file a fresh browser asks for); the time from the start of
+the load to the first screen on localhost (a first load, then reloads) and on a slow link (150 ms
+each way and 1.6 Mbit/s, emulated by Chromium, a first load of a fresh browser each round); the
+frames per second and the frame period during play in Chromium and in Firefox; the processor time
+per wall second with the game idle in level 1, of Chromium's renderer alone and with its GPU
+process, and of Firefox's content process alone, with its parent's compositing threads and with its
+whole parent process (which composites headless), beside a blank page and beside
+bench/floor_timer.html (a 10 ms timer that draws nothing), a fresh browser for each, the three in
+turn in every round; and the frame-time program's figures natively, under Node.js and as a page in
+headless Chromium. Medians throughout. A benchmark, not a test: it fails only when it cannot
+measure."""
 import argparse
 import os
 import re
@@ -153,28 +156,68 @@ def processes_of(root):
     return found
 
 
+def process_part(pid, root):
+    """Which part of a browser process pid is: Chromium's 'renderer' or 'gpu', Firefox's 'content' (the
+    process that holds the page's site) or 'parent' (the browser's main process, where headless
+    Firefox composites), or None for the rest."""
+    # Chromium, and Firefox in the processes its fork server starts, write their arguments over the
+    # command line as one string: the words are read from it as from a command line.
+    with open("/proc/%d/cmdline" % pid, "rb") as f:
+        words = f.read().replace(b"\0", b" ").split()
+    if b"--type=renderer" in words:
+        return "renderer"
+    if b"--type=gpu-process" in words:
+        return "gpu"
+    if b"-contentproc" in words:
+        # The pages of a site have a process of their own, named for it; the spare processes, the
+        # add-ons' and the browser's own pages' are not the page's.
+        with open("/proc/%d/comm" % pid, "rb") as f:
+            return "content" if f.read().startswith(b"Isolated Web") else None
+    if pid == root and words and os.path.basename(words[0]).startswith(b"firefox"):
+        return "parent"
+    return None
+
+
+# The threads of Firefox's parent process that composite the pages and keep its display's beat, by
+# the start of their names.
+FIREFOX_COMPOSITOR = (b"Compositor", b"Renderer", b"WR", b"Wr", b"SwComposite", b"Softwar")
+
+
 def browser_work(root):
-    """Processor seconds so far of the renderer and GPU processes under root, all their threads, by
-    thread (Chromium writes its arguments over its command line as one string)."""
+    """Processor seconds so far of each part of the browser under root (process_part, and the
+    'compositor' threads of Firefox's parent), all threads, by thread."""
     work = {}
     for pid in processes_of(root):
         try:
-            with open("/proc/%d/cmdline" % pid, "rb") as f:
-                command = f.read().replace(b"\0", b" ")
-            if b"--type=renderer" not in command and b"--type=gpu-process" not in command:
+            part = process_part(pid, root)
+            if part is None:
                 continue
             for task in os.listdir("/proc/%d/task" % pid):
+                kind = part
+                if part == "parent":
+                    with open("/proc/%d/task/%s/comm" % (pid, task), "rb") as f:
+                        if f.read().startswith(FIREFOX_COMPOSITOR):
+                            kind = "compositor"
                 with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                    work[(pid, task)] = int(f.read().split()[0]) / 1e9
+                    work[(kind, pid, task)] = int(f.read().split()[0]) / 1e9
         except OSError:
             continue
     return work
 
 
-def idle_load(url, seed, seconds, game):
-    """Processor time per wall second of the renderer and GPU processes of a fresh Chromium showing
-    url for `seconds`; the game is started and left idle in level 1 first."""
-    b = Browser("window.quendraxFirstClockReading = %d;" % seed)
+# The figures of each browser: its name for them, and the parts of the browser each sums. Chromium's
+# renderer alone is where the page's script, layout and painting run; its GPU process composites.
+# Firefox's content process runs the page; headless, its parent process composites, on threads of
+# their own beside the rest of the browser's work.
+MEASURES = {"Chromium": (("renderer", ("renderer",)), ("renderer+GPU", ("renderer", "gpu"))),
+            "Firefox": (("content", ("content",)), ("content+compositor", ("content", "compositor")),
+                        ("content+parent", ("content", "compositor", "parent")))}
+
+
+def idle_load(make, url, seed, seconds, game):
+    """{measure: processor time per wall second} of a fresh browser showing url for `seconds`, for
+    the browser's MEASURES; the game is started and left idle in level 1 first."""
+    b = make("window.quendraxFirstClockReading = %d;" % seed)
     try:
         b.get(url)
         if game:
@@ -182,25 +225,42 @@ def idle_load(url, seed, seconds, game):
             b.key("Space", " ")
             b.wait("play", lambda: b.state()["soldiers"] > 0)
         time.sleep(1.0)
-        root = b.driver.service.process.pid
+        root = b.driver.service.process.pid if isinstance(b, Browser) else b.process.pid
         before, t0 = browser_work(root), time.monotonic()
         time.sleep(seconds)
         after, t1 = browser_work(root), time.monotonic()
         if game and b.state()["soldiers"] == 0:
             sys.exit("the idle game ended during the measurement")
-        return sum(after[key] - before.get(key, 0.0) for key in after) / (t1 - t0)
+        spent = {}
+        for key in after:
+            spent[key[0]] = spent.get(key[0], 0.0) + after[key] - before.get(key, 0.0)
+        return {name: sum(spent.get(part, 0.0) for part in parts) / (t1 - t0) for name, parts in MEASURES[make.name]}
     finally:
         b.close()
 
 
-def idle_rounds(page_url, floor_url, blank_url, seed, seconds, rounds):
-    """{'blank': [...], 'timer floor': [...], 'game': [...]} over the rounds, the order turning."""
-    kinds = [("blank", blank_url, False), ("timer floor", floor_url, False), ("game", page_url, True)]
-    out = {name: [] for name, _, _ in kinds}
+KINDS = ("blank", "timer floor", "game")
+
+
+def idle_rounds(make, urls, seed, seconds, rounds):
+    """{measure: {kind: [per wall second, a round each]}} for the KINDS of page, each in a fresh
+    browser, the order turning round by round so that none always comes first."""
+    out = {name: {kind: [] for kind in KINDS} for name, _ in MEASURES[make.name]}
     for r in range(rounds):
-        for name, url, game in kinds[r % 3:] + kinds[:r % 3]:
-            out[name].append(idle_load(url, seed, seconds, game))
+        for kind in KINDS[r % 3:] + KINDS[:r % 3]:
+            for name, value in idle_load(make, urls[kind], seed, seconds, kind == "game").items():
+                out[name][kind].append(value)
     return out
+
+
+def print_idle(make, load, rounds, seconds):
+    for name, kinds in load.items():
+        medians = {kind: statistics.median(values) for kind, values in kinds.items()}
+        print("idle in %s, processor time per wall second of its %s, median of %d rounds of %.0f s: blank page "
+              "%.4f, timer floor %.4f, game idle in level 1 %.4f; the game against the timer floor %.2f "
+              "(rounds: %s)" % (make.name, name, rounds, seconds, medians["blank"], medians["timer floor"],
+                                medians["game"], medians["game"] / medians["timer floor"],
+                                " ".join("%.2f" % (g / f) for g, f in zip(kinds["game"], kinds["timer floor"]))))
 
 
 def frame_time_figures(text):
@@ -270,8 +330,11 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--only", default="size,load,slow,play,idle,frame",
                         help="which figures, of size,load,slow,play,idle,frame")
+    parser.add_argument("--browsers", default="chromium,firefox",
+                        help="the browsers of the play and idle figures, of chromium,firefox")
     args = parser.parse_args()
     only = set(args.only.split(","))
+    browsers = [{"chromium": Browser, "firefox": Firefox}[name] for name in args.browsers.split(",")]
     page = os.path.join(args.build, "web", "page")
     if not os.path.exists(os.path.join(page, "index.html")):
         sys.exit("no page in %s: build it first (./test.sh, or cmake --build %s)" % (page, args.build))
@@ -296,21 +359,17 @@ def main():
                      " ".join("%.0f" % t for t in times)))
         seed = quiet_seed(os.path.join(args.build, "quendrax-sim"), max(PLAY_SECONDS, args.idle_seconds) + 5)
         if "play" in only:
-            for make in (Browser, Firefox):
+            for make in browsers:
                 fps, periods = play(make, server.url, seed, args.screenshot if make is Browser else None)
                 print("idle play in %s: %.2f frames a second of the game's clock; %.1f screens handed over a "
                       "second, %.2f ms apart at the median" % (make.name, fps, len(periods) / PLAY_SECONDS,
                                                               statistics.median(periods)))
         if "idle" in only:
-            load = idle_rounds(server.url, floor_server.url + "floor_timer.html", floor_server.url + "blank.html",
-                               seed, args.idle_seconds, args.rounds)
-            medians = {name: statistics.median(values) for name, values in load.items()}
-            print("idle, processor time per wall second of Chromium's renderer and GPU processes, median of %d "
-                  "rounds of %.0f s: blank page %.4f, timer floor %.4f, game idle in level 1 %.4f"
-                  % (args.rounds, args.idle_seconds, medians["blank"], medians["timer floor"], medians["game"]))
-            print("idle ratio, the game against the timer floor: %.2f (rounds: %s)"
-                  % (medians["game"] / medians["timer floor"],
-                     " ".join("%.2f" % (g / f) for g, f in zip(load["game"], load["timer floor"]))))
+            urls = {"blank": floor_server.url + "blank.html", "timer floor": floor_server.url + "floor_timer.html",
+                    "game": server.url}
+            for make in browsers:
+                print_idle(make, idle_rounds(make, urls, seed, args.idle_seconds, args.rounds), args.rounds,
+                           args.idle_seconds)
     finally:
         server.close()
         floor_server.close()

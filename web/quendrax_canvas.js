@@ -1,4 +1,4 @@
-// The page's canvas: the game's cells kept and painted once a display frame, each cell drawn in the PC
+// The page's canvas: the game's cells kept and painted when they change, each cell drawn in the PC
 // palette, and the layout that sizes the cells to the room the page leaves. Linked into the page with
 // --js-library; web/quendrax_page.js starts it.
 
@@ -19,21 +19,19 @@ mergeInto(LibraryManager.library, {
     ctx: null,
     cellWidth: 8,       // device pixels of a cell (layout)
     cellHeight: 16,
-    latest: null,       // the cells last handed over by the game, painted at the next display frame
-    shown: null,        // the cells on the canvas
-    paintAsked: false,  // a display frame has been asked for
+    shown: null,        // the cells on the canvas: the last screen the game handed over
     shades: {},         // light-shade patterns by colour, for the cell size in force
     shows: 0,           // screens handed over, frames of play and text screens together
-    paints: 0,          // display frames that painted the canvas
+    paints: 0,          // screens that changed the canvas
     firstScreenAt: null,  // page time of the first screen painted
 
     setUp: function() {
       var canvas = QuendraxCanvas;
       canvas.screen = QuendraxPage.element('screen');
       // Desynchronized: the browser may show the canvas without waiting on the rest of the page's
-      // rendering, which costs Chromium a seventh less processor time in idle play here.
+      // rendering. Painted from the game's wake (show), Chromium's renderer takes half the processor
+      // time with it in idle play here.
       canvas.ctx = canvas.screen.getContext('2d', {alpha: false, desynchronized: true});
-      canvas.latest = new Uint32Array(canvas.columns * canvas.rows);
       canvas.shown = new Uint32Array(canvas.columns * canvas.rows);
     },
 
@@ -85,36 +83,24 @@ mergeInto(LibraryManager.library, {
       for (var i = 0; i < canvas.shown.length; ++i) canvas.drawCell(i, canvas.shown[i]);
     },
 
-    // The game's cells are kept; the canvas is painted once a display frame at most, and only when
-    // a cell has changed, so frames the display never shows cost no drawing.
+    // The cells that changed are painted at once, from the game's own wake, and the browser shows the
+    // canvas at its next display frame. Painting in that frame (requestAnimationFrame) instead would
+    // cost a second wake and a round of the browser's frame scheduling for every screen: in idle play
+    // that was half again the processor time of Chromium's whole renderer.
     show: function(cells) {
       var canvas = QuendraxCanvas;
       // The benchmark's record of when each frame was handed over.
       if (window.quendraxFrameTimes) window.quendraxFrameTimes.push(performance.now());
-      var latest = canvas.latest, changed = canvas.shows === 0;
+      var shown = canvas.shown, first = canvas.paints === 0, changed = first;
       for (var i = 0; i < cells.length; ++i) {
-        if (cells[i] !== latest[i]) {
-          latest[i] = cells[i];
+        if (cells[i] !== shown[i] || first) {
+          shown[i] = cells[i];
+          canvas.drawCell(i, cells[i]);
           changed = true;
         }
       }
       ++canvas.shows;
-      if (changed && !canvas.paintAsked) {
-        canvas.paintAsked = true;
-        requestAnimationFrame(canvas.paint);
-      }
-    },
-
-    paint: function() {
-      var canvas = QuendraxCanvas;
-      var first = canvas.paints === 0;
-      canvas.paintAsked = false;
-      for (var i = 0; i < canvas.latest.length; ++i) {
-        if (canvas.latest[i] !== canvas.shown[i] || first) {
-          canvas.shown[i] = canvas.latest[i];
-          canvas.drawCell(i, canvas.latest[i]);
-        }
-      }
+      if (!changed) return;
       ++canvas.paints;
       if (canvas.firstScreenAt === null) canvas.firstScreenAt = performance.now();
     },
