@@ -62,21 +62,35 @@ WORD cellAttributes(int fg, int bg, bool bold)
 
 void showCells(const CellGrid& grid)
 {
-    for (int row = 0; row < ScreenRows; ++row) {
-        int first = 0, last = ScreenColumns - 1;
-        if (con.shownKnown) {
+    // One write over the rectangle that holds every changed cell: under Wine each write is a round of
+    // requests through the Wine server to the console's process, which costs as much as some thousands
+    // of cells written, so a whole screen at once is cheaper than two writes of a cell each.
+    int top = 0, bottom = ScreenRows - 1, left = 0, right = ScreenColumns - 1;
+    if (con.shownKnown) {
+        top = ScreenRows;
+        bottom = -1;
+        left = ScreenColumns;
+        right = -1;
+        for (int row = 0; row < ScreenRows; ++row) {
+            int first = 0, last = ScreenColumns - 1;
             while (first < ScreenColumns && sameCell(grid.cells[row][first], con.shown.cells[row][first]))
                 ++first;
             if (first == ScreenColumns) continue;
             while (sameCell(grid.cells[row][last], con.shown.cells[row][last])) --last;
+            if (top == ScreenRows) top = row;
+            bottom = row;
+            if (first < left) left = first;
+            if (last > right) right = last;
         }
-        SMALL_RECT region{static_cast<SHORT>(first), static_cast<SHORT>(row), static_cast<SHORT>(last),
-                          static_cast<SHORT>(row)};
-        WriteConsoleOutputW(con.screen, &grid.cells[0][0], COORD{ScreenColumns, ScreenRows},
-                            COORD{static_cast<SHORT>(first), static_cast<SHORT>(row)}, &region);
-        std::memcpy(&con.shown.cells[row][first], &grid.cells[row][first],
-                    sizeof(CHAR_INFO) * static_cast<size_t>(last - first + 1));
+        if (bottom < 0) return;
     }
+    SMALL_RECT region{static_cast<SHORT>(left), static_cast<SHORT>(top), static_cast<SHORT>(right),
+                      static_cast<SHORT>(bottom)};
+    WriteConsoleOutputW(con.screen, &grid.cells[0][0], COORD{ScreenColumns, ScreenRows},
+                        COORD{static_cast<SHORT>(left), static_cast<SHORT>(top)}, &region);
+    for (int row = top; row <= bottom; ++row)
+        std::memcpy(&con.shown.cells[row][left], &grid.cells[row][left],
+                    sizeof(CHAR_INFO) * static_cast<size_t>(right - left + 1));
     con.shownKnown = true;
 }
 

@@ -48,8 +48,8 @@ extern WindowsConsole con;
 
 // The console attributes of a cell: the 16 console colours, bold as the bright foreground.
 WORD cellAttributes(int fg, int bg, bool bold);
-// Writes to the screen buffer the cells of grid that differ from what it holds: on each row, the stretch
-// from the first changed cell to the last.
+// Writes to the screen buffer the cells of grid that differ from what it holds, in one write: the
+// rectangle from the first changed row to the last and the leftmost changed column to the rightmost.
 void showCells(const CellGrid& grid);
 // The next showCells writes every cell.
 inline void forgetShown() { con.shownKnown = false; }
