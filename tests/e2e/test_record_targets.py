@@ -200,7 +200,17 @@ class Targets(unittest.TestCase):
                     run = self.game(self.dir, "--seed", "21", "--record", os.path.join(os.path.basename(cwd), "game.quendrax"))
                     run.wait_output(b"HIGHSCORE")
                     run.type(b"x")
-                    time.sleep(1.3)  # a save or two go through
+                    # A save of some frames of play goes through before the file system fills: the
+                    # game saves as the level begins, then once a second, and a loaded machine may be
+                    # late to either, so the whole file it keeps is waited for.
+                    recording = os.path.join(cwd, "game.quendrax")
+                    deadline = time.monotonic() + 20
+                    while time.monotonic() < deadline:
+                        if os.path.exists(recording) and replay(recording)[1] > 0:
+                            break
+                        time.sleep(0.1)
+                    else:
+                        self.fail("no save of a frame of play in 20 s: " + said(run))
                     filler = os.open(os.path.join(cwd, "filler"), os.O_WRONLY | os.O_CREAT)
                     try:
                         while os.write(filler, b"\0" * 4096) > 0:

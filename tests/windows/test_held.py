@@ -52,10 +52,18 @@ def wine_env():
 
 
 def run(program, args, cwd):
-    p = subprocess.run([WINE, PROGRAMS[program]] + args, cwd=cwd, env=wine_env(), stdin=subprocess.DEVNULL,
-                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-    return p.returncode, p.stdout.decode("utf-8", "replace").replace("\r\n", "\n"), \
-        p.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
+    """(status, output, error) of the program under Wine. The programs run here always write a line;
+    a run with no output is Wine failing to start it, under load now and then, so it is run once more
+    (and said so)."""
+    for attempt in range(2):
+        p = subprocess.run([WINE, PROGRAMS[program]] + args, cwd=cwd, env=wine_env(), stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        result = (p.returncode, p.stdout.decode("utf-8", "replace").replace("\r\n", "\n"),
+                  p.stderr.decode("utf-8", "replace").replace("\r\n", "\n"))
+        if result[1] or attempt:
+            return result
+        print("%s did not start (status %d, standard error %r); run again" % (program, result[0], result[2][-300:]),
+              file=sys.stderr)
 
 
 class Holder:
