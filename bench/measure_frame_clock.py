@@ -109,11 +109,11 @@ def wakes(pid, seconds, out):
             m = CALL.match(line.strip())
             if not m or m.group(4) != "0":  # input came, or the wait was cut short
                 continue
-            spec = TIMESPEC.search(m.group(3))
-            if not spec:
+            moment = TIMESPEC.search(m.group(3))
+            if not moment:
                 continue
             start = float(m.group(1)) - offset
-            given = int(spec.group(1)) + int(spec.group(2)) / 1e9
+            given = int(moment.group(1)) + int(moment.group(2)) / 1e9
             if m.group(2) == "clock_nanosleep" and "TIMER_ABSTIME" in m.group(3):
                 deadline = given
             else:

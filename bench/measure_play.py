@@ -78,9 +78,9 @@ def add_game_option(parser):
                         help="another build of the game to measure in the same rounds")
 
 
-def named_paths(specs):
+def named_paths(games):
     """(NAME, absolute PATH) of each --game NAME=PATH."""
-    return [(name, os.path.abspath(path)) for name, _, path in (spec.partition("=") for spec in specs)]
+    return [(name, os.path.abspath(path)) for name, _, path in (game.partition("=") for game in games)]
 
 
 def rounds_in_turn(rounds, items):
