@@ -49,10 +49,9 @@ import sys
 import tempfile
 import time
 
-from measure_play import Tmux, add_game_option, in_play, named_paths, percentile, rounds_in_turn
+from measure_play import WAITS, Tmux, add_game_option, in_play, named_paths, percentile, rounds_in_turn
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WAITS = ("clock_nanosleep", "pselect6", "ppoll")
 CALL = re.compile(r"(\d+\.\d+) (%s)\((.*)\) = (\d+).*<(\d+\.\d+)>$" % "|".join(WAITS))
 TIMESPEC = re.compile(r"\{tv_sec=(\d+), tv_nsec=(\d+)\}")
 # A recording's key tokens: a run's count, if any, and the key (an escaped byte or a character).

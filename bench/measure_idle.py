@@ -47,7 +47,6 @@ from measure_play import (Tmux, add_game_option, in_play, named_paths, percentil
                           task_counters)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WAITS = ("clock_nanosleep", "ppoll", "pselect6")
 
 
 def smaps_kb(pid):
@@ -118,29 +117,8 @@ def count_calls(pid, seconds, out):
 
 
 def wait_periods(pid, seconds, out):
-    """Milliseconds from the end of one wait to the end of the next, by perf trace (strace if none)."""
-    ends = []
-    if shutil.which("perf"):
-        subprocess.run(["timeout", "-s", "INT", str(seconds), "perf", "trace", "-p", str(pid),
-                        "-e", ",".join(WAITS), "-o", out],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        pattern = re.compile(r"\s*(\d+\.\d+) \(\s*(\d+\.\d+) ms\): (\S+ )?(%s)\(" % "|".join(WAITS))
-        with open(out, errors="replace") as f:
-            for line in f:
-                m = pattern.match(line)
-                if m:
-                    ends.append((float(m.group(1)) + float(m.group(2))) / 1000.0)
-    if len(ends) < 10:
-        subprocess.run(["timeout", "-s", "INT", str(seconds), "strace", "-ttt", "-T", "-e",
-                        "trace=" + ",".join(WAITS), "-o", out, "-p", str(pid)],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        ends = []
-        pattern = re.compile(r"(\d+\.\d+) (%s)\(.*<(\d+\.\d+)>$" % "|".join(WAITS))
-        with open(out, errors="replace") as f:
-            for line in f:
-                m = pattern.match(line.strip())
-                if m:
-                    ends.append(float(m.group(1)) + float(m.group(3)))
+    """Milliseconds from the end of one wait to the end of the next."""
+    ends, _ = measure_play.wait_ends(pid, seconds, out)
     return [(b - a) * 1000.0 for a, b in zip(ends, ends[1:])]
 
 

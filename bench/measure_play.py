@@ -10,11 +10,10 @@ write to the terminal, and to the write that completes the title screen.
 Then one game is started without any tracer, a key leaves the title screen and level 1 is left
 idle. Processor use over N seconds from /proc/PID/schedstat (nanoseconds on a processor) and
 /proc/PID/stat (utime + stime in clock ticks); then N seconds of `perf trace -e
-clock_nanosleep,ppoll` (kernel tracepoints, no stop of the game; strace -T if perf trace is
-missing): every frame ends in its wait (a sleep, or now and then a wait on the terminal that also
-looks for a hang-up), so the end of one wait to the end of the next is one frame period. A frame that
-needs no wait has none and would merge with the next into one long period, so this can only
-err on the slow side. Peak resident memory is VmHWM of /proc/PID/status at the end. If the
+clock_nanosleep,pselect6,ppoll` (kernel tracepoints, no stop of the game; strace -T if perf trace is
+missing): the game's wake-ups a second and the time between them. The game sleeps across the frames
+whose screen does not change, so a wake-up is a changed screen or a key, not a frame; its frame clock
+is measured by bench/measure_frame_clock.py. Peak resident memory is VmHWM of /proc/PID/status at the end. If the
 player's soldier dies before the end (the level is busy on its own), the play is started again.
 """
 import argparse
@@ -26,6 +25,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+# The game's waits: to a frame's deadline, on the terminal with a deadline, and on it for a hang-up.
+WAITS = ("clock_nanosleep", "pselect6", "ppoll")
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -167,31 +169,33 @@ def status_kb(pid, name):
     return -1
 
 
-def wait_ends(pid, seconds, workdir):
-    """End times (seconds) of the game's waits (clock_nanosleep and ppoll calls) over `seconds`."""
-    out = os.path.join(workdir, "waits.txt")
+def wait_ends(pid, seconds, out):
+    """End times (seconds) of the game's waits over `seconds`, by perf trace (strace -T if none), and
+    how they were seen."""
     ends = []
     if shutil.which("perf"):
         subprocess.run(["timeout", "-s", "INT", str(seconds), "perf", "trace", "-p", str(pid),
-                        "-e", "clock_nanosleep,ppoll", "-o", out],
+                        "-e", ",".join(WAITS), "-o", out],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        pattern = re.compile(r"\s*(\d+\.\d+) \(\s*(\d+\.\d+) ms\): (\S+ )?(%s)\(" % "|".join(WAITS))
         with open(out, errors="replace") as f:
             for line in f:
-                m = re.match(r"\s*(\d+\.\d+) \(\s*(\d+\.\d+) ms\): (\S+ )?(clock_nanosleep|ppoll)\(", line)
+                m = pattern.match(line)
                 if m:
                     ends.append((float(m.group(1)) + float(m.group(2))) / 1000.0)
-        if len(ends) > 10:
-            return ends, "perf trace -p PID -e clock_nanosleep,ppoll"
+        if len(ends) >= 10:
+            return ends, "perf trace -p PID -e " + ",".join(WAITS)
     subprocess.run(["timeout", "-s", "INT", str(seconds), "strace", "-ttt", "-T", "-e",
-                    "trace=clock_nanosleep,ppoll", "-o", out, "-p", str(pid)],
+                    "trace=" + ",".join(WAITS), "-o", out, "-p", str(pid)],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     ends = []
+    pattern = re.compile(r"(\d+\.\d+) (%s)\(.*<(\d+\.\d+)>$" % "|".join(WAITS))
     with open(out, errors="replace") as f:
         for line in f:
-            m = re.match(r"(\d+\.\d+) (clock_nanosleep|ppoll)\(.*<(\d+\.\d+)>$", line.strip())
+            m = pattern.match(line.strip())
             if m:
                 ends.append(float(m.group(1)) + float(m.group(3)))
-    return ends, "strace -ttt -T -e trace=clock_nanosleep,ppoll -p PID"
+    return ends, "strace -ttt -T -e trace=%s -p PID" % ",".join(WAITS)
 
 
 def in_play(screen):
@@ -221,7 +225,7 @@ def measure_play(tmux, game, seconds, workdir):
     cpu_sched = (ns1 - ns0) / 1e9 / wall * 100.0
     cpu_stat = (ticks1 - ticks0) / hz / wall * 100.0
 
-    ends, how = wait_ends(pid, seconds, workdir)
+    ends, how = wait_ends(pid, seconds, os.path.join(workdir, "waits.txt"))
     if not in_play(tmux.screen()):
         return None
     periods = [(b - a) * 1000.0 for a, b in zip(ends, ends[1:])]
@@ -231,8 +235,8 @@ def measure_play(tmux, game, seconds, workdir):
         "cpu_stat": cpu_stat,
         "wall": wall,
         "how": how,
-        "frames": len(periods),
-        "fps": len(periods) / (ends[-1] - ends[0]),
+        "wakes": len(periods),
+        "per_second": len(periods) / (ends[-1] - ends[0]),
         "p50": statistics.median(periods),
         "p99": percentile(periods, 99),
         "max": max(periods),
@@ -283,8 +287,8 @@ def main():
           % (statistics.median(titles), max(titles), len(titles)))
     print("processor use, idle in level 1, %.1f s:     %.2f %% of one core (schedstat), %.2f %% (utime+stime)"
           % (play["wall"], play["cpu_sched"], play["cpu_stat"]))
-    print("frames per second (%s): %.2f over %d frames" % (play["how"], play["fps"], play["frames"]))
-    print("frame period: median %.3f ms, 99th percentile %.3f ms, longest %.3f ms"
+    print("wake-ups a second (%s): %.2f over %d wake-ups" % (play["how"], play["per_second"], play["wakes"]))
+    print("time between wake-ups: median %.3f ms, 99th percentile %.3f ms, longest %.3f ms"
           % (play["p50"], play["p99"], play["max"]))
     print("peak resident memory (VmHWM): %d kB; resident now (VmRSS): %d kB" % (play["hwm"], play["rss"]))
 
